@@ -1,0 +1,249 @@
+// The headless host's scene: items with their hierarchy and motion, object
+// geometry with vertex maps, surfaces with textures, images, channels and the
+// scene's timing. Plain data with a few building functions that keep the
+// handles consistent; tests may also change the data directly.
+//
+// Item numbers follow the scene-file convention, so that a scene read from a
+// file keeps its references: objects 0x1000000n, lights 0x2000000n, cameras
+// 0x3000000n (n counting from 0 per kind, in creation order) and bones
+// 0x40000000 | boneIndex << 16 | ownerIndex, where boneIndex counts the bones
+// of one object from 0 and ownerIndex is the owning object's n. Every other
+// handle (surfaces, textures, layers, images, channel groups, channels,
+// envelopes, keys, points, polygons, vertex maps) comes from one counter per
+// scene starting at 1, so handles of different kinds never coincide.
+//
+// Building functions throw std::invalid_argument on a handle the scene does
+// not know (a mistake in the test, never a host answer).
+#pragma once
+
+#include "headless/motion.h"
+#include "lw_types.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace headless {
+
+using Vec3 = std::array<double, 3>;
+using FVec3 = std::array<float, 3>;
+
+struct Server {
+    std::string className; // "ItemMotionHandler", ...
+    std::string name;
+};
+
+struct Point {
+    LWPntID id = 0;
+    FVec3 base{};     // position before deformation
+    FVec3 deformed{}; // position after deformation ("other" position)
+};
+
+struct Polygon {
+    LWPolID id = 0;
+    std::vector<LWPntID> points;
+    std::string surface; // its "SURF" tag
+    std::string part;    // its "PART" tag, "" for none
+};
+
+// One vertex map of one object. The same (type, name) on several objects
+// shares the scene-wide handle `Scene::vmapId`.
+struct VMap {
+    LWID type = 0;
+    std::string name;
+    int dimension = 0;
+    std::map<LWPntID, std::vector<float>> values;
+    // Discontinuous values: a point's own value on one polygon.
+    std::map<std::pair<LWPntID, LWPolID>, std::vector<float>> polygonValues;
+};
+
+struct Geometry {
+    std::vector<Point> points; // in scan order
+    std::vector<Polygon> polygons;
+    std::vector<VMap> vmaps;
+};
+
+// Every item kind uses the same record; fields of other kinds stay empty.
+struct Item {
+    LWItemID id = 0;
+    LWItemType type = LWI_NONE;
+    std::string name;
+    LWItemID parent = 0;
+    LWItemID goal = 0;
+    unsigned int flags = 0;
+    LWChanGroupID channelGroup = 0;
+
+    Vec3 pivot{};
+    Vec3 pivotRotation{};
+    std::array<Curve, 3> position;
+    std::array<Curve, 3> rotation; // heading, pitch, bank (radians)
+    std::array<Curve, 3> scale{Curve{1.0, {}}, Curve{1.0, {}}, Curve{1.0, {}}};
+    Curve dissolve;
+    std::array<int, 3> positionControllers{}; // LWMC_* per channel
+    std::array<int, 3> rotationControllers{};
+    std::array<int, 3> scaleControllers{};
+    std::vector<Server> servers; // in application order
+
+    // Objects: a null object is one without polygons.
+    std::string fileName;
+    Geometry geometry;
+    LWItemID boneSource = 0; // 0: the object itself
+
+    // Bones.
+    LWItemID owner = 0;
+    Vec3 restPosition{};
+    Vec3 restRotation{};
+    double restLength = 1.0;
+    std::string weightMap; // "" for none
+};
+
+struct TextureLayer {
+    LWTLayerID id = 0;
+    int type = LWTLT_IMAGE;
+    int projection = LWTXPROJ_PLANAR;
+    int axis = 0; // 0 x, 1 y, 2 z
+    Vec3 center{};
+    Vec3 size{1.0, 1.0, 1.0};
+    LWImageID image = 0;
+    std::string uvMap; // name of the "TXUV" map of a UV-projected layer
+};
+
+struct Texture {
+    LWTextureID id = 0;
+    std::vector<TextureLayer> layers;
+};
+
+struct Surface {
+    LWSurfaceID id = 0;
+    std::string name;
+    std::string objectFile;                              // the object file the surface belongs to
+    std::map<std::string, std::array<double, 3>> floats; // "BaseColor", "Diffuse", ...
+    std::map<std::string, int> ints;                     // "Sidedness", "Glow", ...
+    std::map<std::string, LWTextureID> textures;         // channel -> texture
+    std::map<std::string, LWImageID> images;             // "ReflectionImage", ...
+};
+
+struct Image {
+    LWImageID id = 0;
+    std::string name;
+    std::string fileName;
+};
+
+// A channel of a group, or a free envelope (group and channel 0).
+struct Channel {
+    LWChannelID id = 0;
+    LWEnvelopeID envelope = 0;
+    LWChanGroupID group = 0;
+    std::string name;
+    int type = LWET_FLOAT;
+    Curve curve;
+};
+
+struct VMapName {
+    LWVMapID id = 0;
+    LWID type = 0;
+    std::string name;
+    int dimension = 0;
+};
+
+struct Timing {
+    double framesPerSecond = 30.0;
+    LWFrame frameStart = 1; // render range
+    LWFrame frameEnd = 60;
+    LWFrame previewStart = 0;
+    LWFrame previewEnd = 60;
+    LWFrame previewStep = 1;
+    LWFrame currentFrame = 0;
+};
+
+class Scene {
+public:
+    std::string name = "Untitled";
+    std::string fileName;
+    Timing timing;
+
+    std::vector<Item> items; // creation order, which is the host's order
+    std::vector<Surface> surfaces;
+    std::vector<Texture> textures;
+    std::vector<Image> images;
+    std::vector<Channel> channels;
+    std::vector<VMapName> vmapNames; // every vertex map of the scene, first use first
+
+    // Items. A new item has no parent, except a bone, whose parent is its
+    // owner; a bone's owner must be an object.
+    LWItemID addObject(const std::string& name, const std::string& fileName = "");
+    LWItemID addLight(const std::string& name);
+    LWItemID addCamera(const std::string& name);
+    LWItemID addBone(LWItemID owner, const std::string& name);
+
+    Item& item(LWItemID id);
+    const Item* find(LWItemID id) const;
+    Item* find(LWItemID id);
+
+    // 0 for none; a parent that would make a cycle is refused.
+    void setParent(LWItemID item, LWItemID parent);
+
+    // Constant motion (clears the keys of those channels) and keys.
+    void setPosition(LWItemID item, double x, double y, double z);
+    void setRotation(LWItemID item, double heading, double pitch, double bank);
+    void setScale(LWItemID item, double x, double y, double z);
+    void setDissolve(LWItemID item, double dissolve);
+    void keyPosition(LWItemID item, double time, double x, double y, double z);
+    void keyRotation(LWItemID item, double time, double heading, double pitch, double bank);
+    void keyScale(LWItemID item, double time, double x, double y, double z);
+    void keyDissolve(LWItemID item, double time, double dissolve);
+    void setPivot(LWItemID item, double x, double y, double z);
+    void setPivotRotation(LWItemID item, double heading, double pitch, double bank);
+    void setRest(LWItemID bone, const Vec3& position, const Vec3& rotation);
+
+    // Geometry of an object.
+    LWPntID addPoint(LWItemID object, float x, float y, float z);
+    void setDeformed(LWItemID object, LWPntID point, float x, float y, float z);
+    LWPolID addPolygon(LWItemID object, const std::vector<LWPntID>& points, const std::string& surface);
+    // Values of a vertex map at a point (the map's dimension is that of its
+    // first values), and a point's own value on one polygon.
+    void setVMapValue(LWItemID object, LWID type, const std::string& name, LWPntID point,
+                      const std::vector<float>& values);
+    void setVMapPolygonValue(LWItemID object, LWID type, const std::string& name, LWPntID point,
+                             LWPolID polygon, const std::vector<float>& values);
+    LWVMapID vmapId(LWID type, const std::string& name) const; // 0 when no object has it
+
+    // Surfaces start with the host's default channel values.
+    LWSurfaceID addSurface(const std::string& name, const std::string& objectFile);
+    Surface& surface(LWSurfaceID id);
+    LWTextureID addTexture(LWSurfaceID surface, const std::string& channel);
+    LWTLayerID addTextureLayer(LWTextureID texture, int type);
+    TextureLayer& textureLayer(LWTLayerID id);
+    LWImageID addImage(const std::string& fileName);
+    Image& image(LWImageID id);
+
+    // A channel of an item's group, or a free envelope for group 0.
+    LWEnvelopeID addEnvelope(LWChanGroupID group, const std::string& name, int type);
+    Channel* findChannel(LWChannelID id);
+    Channel* findEnvelope(LWEnvelopeID id);
+    bool removeEnvelope(LWEnvelopeID id);
+    // The channel of that name in an item's group, nullptr when none.
+    Channel* findItemChannel(LWItemID item, const std::string& name);
+
+    // Where the item is in the scene: pivot point's world position (row 3),
+    // and its right, up and forward axes (rows 0 to 2), at a time.
+    std::array<Vec3, 4> worldFrame(LWItemID item, double time) const;
+
+    double timeOf(LWFrame frame) const { return frame / timing.framesPerSecond; }
+
+    uint32_t newHandle() { return ++lastHandle_; }
+
+private:
+    LWItemID addItem(LWItemType type, LWItemID id, const std::string& name);
+    Geometry& geometryOf(LWItemID object);
+    VMap& vmapOf(LWItemID object, LWID type, const std::string& name, int dimension);
+
+    uint32_t lastHandle_ = 0;
+    uint32_t objectCount_ = 0;
+    uint32_t lightCount_ = 0;
+    uint32_t cameraCount_ = 0;
+};
+
+} // namespace headless

@@ -1,0 +1,178 @@
+#include "shape/mesh.h"
+
+#include "shape/shape_stream.h"
+
+#include <cassert>
+#include <cstddef>
+
+namespace KSH {
+
+namespace {
+
+int32_t count32(std::size_t n) {
+    return static_cast<int32_t>(n);
+}
+
+} // namespace
+
+void Mesh::computeBounds() {
+    bounds = emptyBox();
+    for (const Point& v : vertices) {
+        mergePoint(bounds, v);
+    }
+}
+
+void Mesh::computeCenter() {
+    center = boxCenterFromMax(bounds);
+}
+
+void Mesh::computeRadius() {
+    float largest = 0.0f;
+    for (const Point& v : vertices) {
+        const float d = length(v - center, 3);
+        if (d > largest) {
+            largest = d;
+        }
+    }
+    radius = largest;
+}
+
+void Mesh::translateVertices(float x, float y, float z) {
+    const Point offset = {x, y, z};
+    for (Point& v : vertices) {
+        v = v + offset;
+    }
+    computeBounds();
+    computeCenter();
+    computeRadius();
+}
+
+void Mesh::rotateVertices(const Quaternion& q) {
+    for (Point& v : vertices) {
+        v = rotate(q, v);
+    }
+    computeBounds();
+    computeCenter();
+    computeRadius();
+}
+
+int32_t Mesh::triangleCount() const {
+    int32_t total = 0;
+    for (const Primitive& p : primitives) {
+        const int32_t n = static_cast<int32_t>(p.indexCount);
+        if (p.type & Primitive::Strip) {
+            total += n >= 2 ? n - 2 : 0;
+        } else {
+            total += n / 3;
+        }
+    }
+    return total;
+}
+
+void Mesh::setMaterial(uint32_t m) {
+    for (Primitive& p : primitives) {
+        p.type =
+            (p.type & ~(Primitive::MaterialMask | Primitive::NoMaterial)) | (m & Primitive::MaterialMask);
+    }
+}
+
+int32_t Mesh::addBoneNode(int32_t node) {
+    for (std::size_t i = 0; i < nodeIndices.size(); ++i) {
+        if (nodeIndices[i] == node) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    nodeIndices.push_back(node);
+    bindTransforms.push_back(identityMatrix());
+    return static_cast<int32_t>(nodeIndices.size() - 1);
+}
+
+void Mesh::setBindTransform(int32_t slot, const Point& t, const Quaternion& q) {
+    assert(slot >= 0 && static_cast<std::size_t>(slot) < bindTransforms.size());
+    if (slot < 0 || static_cast<std::size_t>(slot) >= bindTransforms.size()) {
+        return;
+    }
+    bindTransforms[static_cast<std::size_t>(slot)] = inverseTransformMatrix(t, q);
+}
+
+void Mesh::write(ShapeStream& stream) const {
+    // 1. Type; a null mesh is exactly this one value.
+    stream.put32(type);
+    if (type == NullType) {
+        return;
+    }
+    // 2.
+    stream.putGuard();
+    // 3.
+    stream.put32(frameCount);
+    stream.put32(materialFrameCount);
+    stream.put32(parentMesh);
+    stream.putPoint(bounds.min);
+    stream.putPoint(bounds.max);
+    stream.putPoint(center);
+    stream.put32(truncateToInt32(radius));
+    // 4.
+    stream.put32(count32(vertices.size()));
+    for (const Point& v : vertices) {
+        stream.putPoint(v);
+    }
+    // 5.
+    stream.put32(count32(texCoords.size()));
+    for (const Point2D& t : texCoords) {
+        stream.put32(t.x);
+        stream.put32(t.y);
+    }
+    // 6. Normals, no count of their own.
+    for (const Point& n : normals) {
+        stream.putPoint(n);
+    }
+    // 7.
+    stream.put8(encodedNormals.data(), encodedNormals.size());
+    // 8.
+    stream.put32(count32(primitives.size()));
+    for (const Primitive& p : primitives) {
+        stream.put16(static_cast<uint16_t>(p.firstIndex));
+        stream.put16(static_cast<uint16_t>(p.indexCount));
+        stream.put32(p.type);
+    }
+    // 9.
+    stream.put32(count32(indices.size()));
+    stream.put16(indices.data(), indices.size());
+    // 10.
+    stream.put32(count32(secondaryIndices.size()));
+    stream.put16(secondaryIndices.data(), secondaryIndices.size());
+    // 11.
+    stream.put32(verticesPerFrame);
+    stream.put32(flags);
+    // 12.
+    stream.putGuard();
+    if (type != SkinType) {
+        return;
+    }
+    // 13.1 Initial positions, normals and encoded normals again.
+    stream.put32(count32(vertices.size()));
+    for (const Point& v : vertices) {
+        stream.putPoint(v);
+    }
+    for (const Point& n : normals) {
+        stream.putPoint(n);
+    }
+    stream.put8(encodedNormals.data(), encodedNormals.size());
+    // 13.2
+    stream.put32(count32(nodeIndices.size()));
+    for (std::size_t i = 0; i < nodeIndices.size(); ++i) {
+        stream.putMatrix(bindTransforms[i]);
+    }
+    // 13.3 Three columns of the same length.
+    stream.put32(count32(vertexIndices.size()));
+    stream.put32(vertexIndices.data(), vertexIndices.size());
+    stream.put32(boneIndices.data(), vertexIndices.size());
+    stream.put32(weights.data(), vertexIndices.size());
+    // 13.4
+    stream.put32(count32(nodeIndices.size()));
+    stream.put32(nodeIndices.data(), nodeIndices.size());
+    // 13.5
+    stream.putGuard();
+}
+
+} // namespace KSH

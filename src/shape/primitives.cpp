@@ -1,0 +1,147 @@
+#include "shape/primitives.h"
+
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+namespace KSH {
+
+namespace {
+
+constexpr uint32_t kCollisionPrimitiveType = Primitive::Indexed | Primitive::Strip | Primitive::NoMaterial;
+
+void clearGeometry(Mesh& mesh) {
+    mesh.vertices.clear();
+    mesh.texCoords.clear();
+    mesh.normals.clear();
+    mesh.encodedNormals.clear();
+    mesh.primitives.clear();
+    mesh.indices.clear();
+}
+
+void addPrimitive(Mesh& mesh, std::initializer_list<uint16_t> indices) {
+    Primitive p;
+    p.firstIndex = static_cast<uint32_t>(mesh.indices.size());
+    p.indexCount = static_cast<uint32_t>(indices.size());
+    p.type = kCollisionPrimitiveType;
+    mesh.indices.insert(mesh.indices.end(), indices);
+    mesh.primitives.push_back(p);
+}
+
+} // namespace
+
+BoxMesh::BoxMesh(const Box& box) {
+    bounds = box;
+    BoxMesh::generate();
+}
+
+void BoxMesh::generate() {
+    clearGeometry(*this);
+    const Point& a = bounds.min;
+    const Point& b = bounds.max;
+    // 1. x fastest, then y, then z.
+    vertices = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z},
+                {a.x, a.y, b.z}, {b.x, a.y, b.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}};
+    // 2.
+    texCoords.assign(8, Point2D{0.0f, 0.0f});
+    // 3., 4. The four sides, the top, the bottom.
+    addPrimitive(*this, {0, 4, 1, 5, 3, 7, 2, 6, 0, 4});
+    addPrimitive(*this, {6, 7, 4, 5});
+    addPrimitive(*this, {0, 1, 2, 3});
+    // 5.
+    const Point c = boxCenter(bounds);
+    for (const Point& v : vertices) {
+        const Point n = normalize(v - c);
+        normals.push_back(n);
+        encodedNormals.push_back(encodeNormal(n));
+    }
+    // 6. bounds stays the given box.
+    frameCount = 1;
+    verticesPerFrame = static_cast<int32_t>(vertices.size());
+    parentMesh = -1;
+    computeCenter();
+    computeRadius();
+}
+
+CylinderMesh::CylinderMesh(const Box& box, float radius_, float complexity_) : complexity(complexity_) {
+    bounds = box;
+    center = boxCenter(box);
+    radius = radius_;
+    CylinderMesh::generate();
+}
+
+int CylinderMesh::segmentCount(float complexity) {
+    const float f = complexity * 64.0f;
+    int n = 4; // below 4 (and NaN) is raised to 4
+    if (f >= 64.0f) {
+        n = 64;
+    } else if (f >= 4.0f) {
+        n = static_cast<int>(f);
+    }
+    return n & ~1;
+}
+
+void CylinderMesh::generate() {
+    clearGeometry(*this);
+    const Point c = center; // the construction-time centre, also for the normals
+    const float z0 = bounds.min.z;
+    const float z1 = bounds.max.z;
+    const float r = radius;
+    const int n = segmentCount(complexity);
+
+    const auto addVertex = [this, &c](const Point& p) {
+        vertices.push_back(p);
+        texCoords.push_back({static_cast<float>(static_cast<double>(p.x) + static_cast<double>(p.z)),
+                             static_cast<float>(static_cast<double>(p.y) + static_cast<double>(p.z))});
+        const Point normal = normalize(p - c);
+        normals.push_back(normal);
+        encodedNormals.push_back(encodeNormal(normal));
+    };
+
+    // 2. The angle accumulates in single precision.
+    const double step = static_cast<double>(6.2831855f) / static_cast<double>(n);
+    std::vector<float> angles(static_cast<std::size_t>(n));
+    float theta = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        angles[static_cast<std::size_t>(k)] = theta;
+        theta = static_cast<float>(static_cast<double>(theta) + step);
+    }
+    // 3. Bottom centre, bottom ring, top centre, top ring.
+    addVertex({c.x, c.y, z0});
+    for (int k = 0; k < n; ++k) {
+        const float a = angles[static_cast<std::size_t>(k)];
+        addVertex({c.x + r * std::cos(a), c.y + r * std::sin(a), z0});
+    }
+    const int top = n + 1;
+    addVertex({c.x, c.y, z1});
+    for (int k = 0; k < n; ++k) {
+        const float a = angles[static_cast<std::size_t>(k)];
+        addVertex({c.x + r * std::cos(a), c.y + r * std::sin(a), z1});
+    }
+    const auto u16 = [](int v) { return static_cast<uint16_t>(v); };
+    // 4. Bottom cap.
+    for (int k = 1; k <= n; ++k) {
+        const int next = k == n ? 1 : k + 1;
+        addPrimitive(*this, {u16(0), u16(k), u16(next)});
+    }
+    // 5. Top cap, reverse winding.
+    for (int k = 1; k <= n; ++k) {
+        const int next = k == n ? 1 : k + 1;
+        addPrimitive(*this, {u16(top), u16(top + next), u16(top + k)});
+    }
+    // 6. Sides, then the closing side.
+    for (int k = 1; k <= n - 1; ++k) {
+        addPrimitive(*this, {u16(k), u16(top + k), u16(k + 1), u16(top + k + 1)});
+    }
+    addPrimitive(*this, {u16(n), u16(top + n), u16(1), u16(top + 1)});
+    // 8.
+    frameCount = 1;
+    verticesPerFrame = static_cast<int32_t>(vertices.size());
+    parentMesh = -1;
+    computeBounds();
+    computeCenter();
+    computeRadius();
+}
+
+} // namespace KSH

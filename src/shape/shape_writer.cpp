@@ -1,0 +1,412 @@
+#include "shape/shape_writer.h"
+
+#include "shape/shape_stream.h"
+
+#include <cstring>
+#include <ostream>
+
+namespace KSH {
+
+namespace {
+
+constexpr std::size_t kMaxMaterialNameBytes = 255; // the length is stored in one byte
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Little-endian bytes written straight to the stream after the data block.
+class ByteWriter {
+public:
+    void u8(uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            m_bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
+        }
+    }
+    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    void f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(bits);
+    }
+    void text(const std::string& s) { m_bytes.insert(m_bytes.end(), s.begin(), s.end()); }
+    bool writeTo(std::ostream& out) const {
+        out.write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
+        return static_cast<bool>(out);
+    }
+
+private:
+    std::vector<char> m_bytes;
+};
+
+void checkSetSize(const IntegerSet& set, const char* name, std::size_t sequence,
+                  std::vector<std::string>& problems) {
+    if (set.size() > kMaxIntegerSetMembers) {
+        problems.push_back("sequence " + std::to_string(sequence) + ": " + name + " has " +
+                           std::to_string(set.size()) + " members, more than the " +
+                           std::to_string(kMaxIntegerSetMembers) + " an integer set can hold");
+    }
+}
+
+void checkPerVertex(std::size_t count, std::size_t vertices, const char* what, const std::string& prefix,
+                    std::vector<std::string>& problems) {
+    if (count != vertices) {
+        problems.push_back(prefix + std::to_string(count) + " " + what + " for " +
+                           plural(vertices, "vertex", "vertices") + "; the file needs one per vertex");
+    }
+}
+
+void writeSequence(ByteWriter& out, const Sequence& s) {
+    out.i32(s.nameIndex);
+    out.u32(s.flags);
+    out.i32(s.keyframeCount);
+    out.f32(s.duration);
+    out.i32(s.priority);
+    out.i32(s.firstGroundKey);
+    out.i32(s.groundKeyCount);
+    out.i32(s.firstRotationKey);
+    out.i32(s.firstTranslationKey);
+    out.i32(s.firstScaleKey);
+    out.i32(s.firstObjectStateKey);
+    out.i32(s.firstDecalStateKey);
+    out.i32(s.firstTrigger);
+    out.i32(s.triggerCount);
+    out.f32(s.reservedTime);
+    for (const IntegerSet* set :
+         {&s.rotationNodes, &s.translationNodes, &s.scaleNodes, &s.animatedDecals, &s.animatedIflMaterials,
+          &s.visibilityObjects, &s.frameObjects, &s.materialFrameObjects}) {
+        std::vector<uint32_t> words;
+        encodeIntegerSet(*set, words);
+        for (uint32_t w : words) {
+            out.u32(w);
+        }
+    }
+}
+
+// Section 2 of the algorithm: the three areas.
+void fillAreas(const Shape& shape, ShapeStream& s) {
+    const auto count = [&s](std::size_t n) { s.put32(static_cast<int32_t>(n)); };
+    // 1 counts
+    count(shape.nodes.size());
+    count(shape.objects.size());
+    count(shape.decals.size());
+    count(shape.subShapes.size());
+    count(shape.iflMaterials.size());
+    count(shape.nodeRotations.size());
+    count(shape.nodeTranslations.size());
+    count(shape.nodeUniformScales.size());
+    count(shape.nodeAlignedScales.size());
+    count(shape.nodeOrientedScaleFactors.size());
+    count(shape.groundTranslations.size());
+    count(shape.objectStates.size());
+    count(shape.decalStates.size());
+    count(shape.triggers.size());
+    count(shape.details.size());
+    count(shape.meshes.size());
+    count(shape.names.size());
+    s.put32(truncateToInt32(shape.smallestSize));
+    s.put32(shape.smallestDetailLevel);
+    s.putGuard();
+    // 2 bounds
+    s.put32(shape.radius);
+    s.put32(shape.cylinderRadius);
+    s.putPoint(shape.center);
+    s.putPoint(shape.bounds.min);
+    s.putPoint(shape.bounds.max);
+    s.putGuard();
+    // 3 nodes
+    for (const Node& n : shape.nodes) {
+        const int32_t v[5] = {n.nameIndex, n.parentIndex, n.firstObject, n.firstChild, n.nextSibling};
+        s.put32(v, 5);
+    }
+    s.putGuard();
+    // 4 objects
+    for (const Object& o : shape.objects) {
+        const int32_t v[6] = {o.nameIndex, o.meshCount,   o.firstMesh,
+                              o.nodeIndex, o.nextSibling, o.firstDecal};
+        s.put32(v, 6);
+    }
+    s.putGuard();
+    // 5 decals
+    for (const Decal& d : shape.decals) {
+        s.put32(d.values, 5);
+    }
+    s.putGuard();
+    // 6 IFL materials
+    for (const IflMaterial& m : shape.iflMaterials) {
+        const int32_t v[5] = {m.nameIndex, m.materialIndex, m.reserved1, m.reserved2, m.reserved3};
+        s.put32(v, 5);
+    }
+    s.putGuard();
+    // 7 subshapes, first part (columns)
+    for (const SubShape& ss : shape.subShapes) {
+        s.put32(ss.firstNode);
+    }
+    for (const SubShape& ss : shape.subShapes) {
+        s.put32(ss.firstObject);
+    }
+    for (const SubShape& ss : shape.subShapes) {
+        s.put32(ss.firstDecal);
+    }
+    s.putGuard();
+    // 8 subshapes, second part
+    for (const SubShape& ss : shape.subShapes) {
+        s.put32(ss.nodeCount);
+    }
+    for (const SubShape& ss : shape.subShapes) {
+        s.put32(ss.objectCount);
+    }
+    for (const SubShape& ss : shape.subShapes) {
+        s.put32(ss.decalCount);
+    }
+    s.putGuard();
+    // 9 node transforms: exactly one rest rotation and translation per node
+    for (std::size_t i = 0; i < shape.nodes.size(); ++i) {
+        s.putQuat16(shape.restRotations[i]);
+        s.putPoint(shape.restTranslations[i]);
+    }
+    for (const Point& p : shape.nodeTranslations) {
+        s.putPoint(p);
+    }
+    for (const Quaternion& q : shape.nodeRotations) {
+        s.putQuat16(q);
+    }
+    s.putGuard();
+    // 10 scales
+    s.put32(shape.nodeUniformScales.data(), shape.nodeUniformScales.size());
+    for (const Point& p : shape.nodeAlignedScales) {
+        s.putPoint(p);
+    }
+    for (const Point& p : shape.nodeOrientedScaleFactors) {
+        s.putPoint(p);
+    }
+    for (const Quaternion& q : shape.nodeOrientedScaleRotations) {
+        s.putQuat16(q);
+    }
+    s.putGuard();
+    // 11 ground
+    for (const Point& p : shape.groundTranslations) {
+        s.putPoint(p);
+    }
+    for (const Quaternion& q : shape.groundRotations) {
+        s.putQuat16(q);
+    }
+    s.putGuard();
+    // 12 object states
+    for (const ObjectState& o : shape.objectStates) {
+        s.put32(o.visibility);
+        s.put32(o.frameIndex);
+        s.put32(o.materialFrameIndex);
+    }
+    s.putGuard();
+    // 13 decal states
+    s.put32(shape.decalStates.data(), shape.decalStates.size());
+    s.putGuard();
+    // 14 triggers
+    for (const Trigger& t : shape.triggers) {
+        s.put32(t.state);
+        s.put32(t.position);
+    }
+    s.putGuard();
+    // 15 details
+    for (const Detail& d : shape.details) {
+        s.put32(d.nameIndex);
+        s.put32(d.subShapeIndex);
+        s.put32(d.objectDetailIndex);
+        s.put32(d.size);
+        s.put32(d.reserved1);
+        s.put32(d.reserved2);
+        s.put32(d.polygonCount);
+    }
+    s.putGuard();
+    // 16 meshes
+    for (const Mesh& m : shape.meshes) {
+        m.write(s);
+    }
+    s.putGuard();
+    // 17 names, each with its terminating 0
+    for (const std::string& name : shape.names) {
+        s.put8(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+        s.put8(static_cast<uint8_t>(0));
+    }
+    s.putGuard();
+}
+
+} // namespace
+
+void encodeIntegerSet(const IntegerSet& set, std::vector<uint32_t>& words) {
+    const std::size_t w = (set.size() + 31) / 32;
+    words.push_back(static_cast<uint32_t>(w));
+    words.push_back(static_cast<uint32_t>(w));
+    const std::size_t first = words.size();
+    words.resize(first + w, 0u);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (set[i]) {
+            words[first + i / 32] |= 1u << (i % 32);
+        }
+    }
+}
+
+std::vector<std::string> checkMesh(const Mesh& mesh, std::size_t index) {
+    std::vector<std::string> problems;
+    if (mesh.type == Mesh::NullType) {
+        return problems;
+    }
+    const std::string prefix = "mesh " + std::to_string(index) + ": ";
+    const std::size_t vertices = mesh.vertices.size();
+    if (vertices > Primitive::Limit16) {
+        problems.push_back(prefix + std::to_string(vertices) +
+                           " vertices, more than 65535 a 16-bit index can address");
+    }
+    if (mesh.indices.size() > Primitive::Limit16) {
+        problems.push_back(prefix + std::to_string(mesh.indices.size()) +
+                           " indices, more than 65535 a 16-bit primitive start can address");
+    }
+    for (std::size_t i = 0; i < mesh.primitives.size(); ++i) {
+        const Primitive& p = mesh.primitives[i];
+        if (p.firstIndex > Primitive::Limit16) {
+            problems.push_back(prefix + "primitive " + std::to_string(i) + " starts at index " +
+                               std::to_string(p.firstIndex) +
+                               ", beyond the 16-bit start field (at most 65535)");
+        }
+        if (p.indexCount > Primitive::Limit16) {
+            problems.push_back(prefix + "primitive " + std::to_string(i) + " has " +
+                               std::to_string(p.indexCount) +
+                               " indices, beyond the 16-bit count field (at most 65535)");
+        }
+    }
+    checkPerVertex(mesh.texCoords.size(), vertices, "texture coordinates", prefix, problems);
+    checkPerVertex(mesh.normals.size(), vertices, "normals", prefix, problems);
+    checkPerVertex(mesh.encodedNormals.size(), vertices, "encoded normals", prefix, problems);
+    if (mesh.type == Mesh::SkinType) {
+        const std::size_t influences = mesh.vertexIndices.size();
+        if (mesh.boneIndices.size() != influences || mesh.weights.size() != influences) {
+            problems.push_back(prefix + std::to_string(mesh.boneIndices.size()) + " bone indices and " +
+                               std::to_string(mesh.weights.size()) + " weights for " +
+                               plural(influences, "influence", "influences") +
+                               " (vertexIndices); the file needs one of each per influence");
+        }
+        if (mesh.bindTransforms.size() != mesh.nodeIndices.size()) {
+            problems.push_back(prefix + std::to_string(mesh.bindTransforms.size()) + " bind transforms for " +
+                               plural(mesh.nodeIndices.size(), "bone slot", "bone slots") +
+                               " (nodeIndices); the file needs one per bone slot");
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> checkShape(const Shape& shape) {
+    std::vector<std::string> problems;
+    const std::size_t nodes = shape.nodes.size();
+    if (shape.restRotations.size() < nodes) {
+        problems.push_back(
+            "node transforms: " + plural(shape.restRotations.size(), "rest rotation", "rest rotations") +
+            " for " + plural(nodes, "node", "nodes") + "; the file needs one per node");
+    }
+    if (shape.restTranslations.size() < nodes) {
+        problems.push_back("node transforms: " +
+                           plural(shape.restTranslations.size(), "rest translation", "rest translations") +
+                           " for " + plural(nodes, "node", "nodes") + "; the file needs one per node");
+    }
+    if (shape.nodeOrientedScaleRotations.size() != shape.nodeOrientedScaleFactors.size()) {
+        problems.push_back("scales: " + std::to_string(shape.nodeOrientedScaleRotations.size()) +
+                           " oriented scale rotations for " +
+                           std::to_string(shape.nodeOrientedScaleFactors.size()) +
+                           " oriented scale factors; the file needs one per factor");
+    }
+    if (shape.groundRotations.size() != shape.groundTranslations.size()) {
+        problems.push_back("ground: " + std::to_string(shape.groundRotations.size()) +
+                           " ground rotations for " + std::to_string(shape.groundTranslations.size()) +
+                           " ground translations; the file needs one per translation");
+    }
+    for (std::size_t i = 0; i < shape.meshes.size(); ++i) {
+        std::vector<std::string> meshProblems = checkMesh(shape.meshes[i], i);
+        problems.insert(problems.end(), meshProblems.begin(), meshProblems.end());
+    }
+    for (std::size_t i = 0; i < shape.names.size(); ++i) {
+        if (shape.names[i].find('\0') != std::string::npos) {
+            problems.push_back("name " + std::to_string(i) +
+                               ": contains a zero byte, which ends a name in the file's name table");
+        }
+    }
+    for (std::size_t i = 0; i < shape.materials.size(); ++i) {
+        const std::size_t bytes = shape.materials[i].name.size();
+        if (bytes > kMaxMaterialNameBytes) {
+            problems.push_back("material " + std::to_string(i) + ": name of " + std::to_string(bytes) +
+                               " bytes, longer than 255");
+        }
+    }
+    for (std::size_t i = 0; i < shape.sequences.size(); ++i) {
+        const Sequence& s = shape.sequences[i];
+        checkSetSize(s.rotationNodes, "rotationNodes", i, problems);
+        checkSetSize(s.translationNodes, "translationNodes", i, problems);
+        checkSetSize(s.scaleNodes, "scaleNodes", i, problems);
+        checkSetSize(s.animatedDecals, "animatedDecals", i, problems);
+        checkSetSize(s.animatedIflMaterials, "animatedIflMaterials", i, problems);
+        checkSetSize(s.visibilityObjects, "visibilityObjects", i, problems);
+        checkSetSize(s.frameObjects, "frameObjects", i, problems);
+        checkSetSize(s.materialFrameObjects, "materialFrameObjects", i, problems);
+    }
+    return problems;
+}
+
+WriteResult writeShape(const Shape& shape, std::ostream& output) {
+    const std::vector<std::string> problems = checkShape(shape);
+    if (!problems.empty()) {
+        std::string message = problems.front();
+        if (problems.size() > 1) {
+            message += " (and " + plural(problems.size() - 1, "more problem", "more problems") + ")";
+        }
+        return {false, message};
+    }
+    if (!output.good()) {
+        return {false, "the output stream is not usable (it is in a failed state); nothing was written"};
+    }
+
+    ShapeStream stream(output, kShapeFileVersion);
+    fillAreas(shape, stream);
+    const bool blockWritten = stream.flush();
+
+    ByteWriter tail;
+    // 4. Sequences.
+    tail.i32(static_cast<int32_t>(shape.sequences.size()));
+    for (const Sequence& s : shape.sequences) {
+        writeSequence(tail, s);
+    }
+    // 5. Material list: six columns after the names.
+    tail.u8(1);
+    tail.i32(static_cast<int32_t>(shape.materials.size()));
+    for (const Material& m : shape.materials) {
+        tail.u8(static_cast<uint8_t>(m.name.size()));
+        tail.text(m.name);
+    }
+    for (const Material& m : shape.materials) {
+        tail.u32(m.flags);
+    }
+    for (const Material& m : shape.materials) {
+        tail.i32(m.reflectanceMaterial);
+    }
+    for (const Material& m : shape.materials) {
+        tail.i32(m.bumpMaterial);
+    }
+    for (const Material& m : shape.materials) {
+        tail.i32(m.detailMaterial);
+    }
+    for (const Material& m : shape.materials) {
+        tail.f32(m.detailScale);
+    }
+    for (const Material& m : shape.materials) {
+        tail.f32(m.reflectionStrength);
+    }
+    const bool tailWritten = blockWritten && tail.writeTo(output);
+    if (tailWritten) {
+        output.flush();
+    }
+    if (!tailWritten || !output.good()) {
+        return {false, "writing the shape file failed (disk full or stream error); the file is incomplete"};
+    }
+    return {true, {}};
+}
+
+} // namespace KSH
