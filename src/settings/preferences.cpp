@@ -1,0 +1,6 @@
+#include "settings/preferences.h"
+
+Preferences& modulePreferences() {
+    static Preferences preferences;
+    return preferences;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "headless/host.h"
+#include "host/services.h"
+#include "settings/preferences.h"
+#include "settings/save_set_list.h"
+
+#include <gtest/gtest.h>
+
+// A fresh headless host whose services the module has acquired, and module
+// settings back at their defaults: what the module sees in a new scene.
+class SettingsHostTest : public ::testing::Test {
+protected:
+    SettingsHostTest() {
+        resetHostServices();
+        acquireHostServices(headless::Host::global());
+        resetModuleSettings();
+    }
+
+    ~SettingsHostTest() override {
+        resetModuleSettings();
+        resetHostServices();
+    }
+
+    static void resetModuleSettings() {
+        moduleSaveSets().destroyAll();
+        modulePreferences() = Preferences{};
+    }
+
+    const std::vector<headless::Message>& messages() const { return host.messages(); }
+
+    headless::Host host;
+    headless::Scene& scene = host.scene();
+};
+
+// An object with one triangle, so the host reports polygons for it.
+inline LWItemID addMesh(headless::Scene& scene, const std::string& name) {
+    LWItemID object = scene.addObject(name);
+    LWPntID a = scene.addPoint(object, 0, 0, 0);
+    LWPntID b = scene.addPoint(object, 1, 0, 0);
+    LWPntID c = scene.addPoint(object, 0, 1, 0);
+    scene.addPolygon(object, {a, b, c}, "Default");
+    return object;
+}
