@@ -1,6 +1,6 @@
-// The demo shape written by `kshexport --demo`: a small, self-contained shape
+// A hand-built sample shape for the format tests: a small, self-contained shape
 // that uses every kind of record the exporter produces, with all indices
-// consistent. It follows the builder's conventions (Parts 5.1 to 5.7) without
+// consistent. It follows the builder's conventions without
 // a scene: materials with a detail map and an IFL material, a four-node
 // hierarchy, a box-based standard mesh and a two-bone skin mesh with null
 // meshes at the second detail level, a collision box in a detail of negative

@@ -36,7 +36,7 @@ bool Host::runCommand(std::string_view line) {
     if (w.size() == 2 && w[0] == "GoToFrame") {
         LWFrame frame = 0;
         if ((ok = parse(w[1], frame))) {
-            scene_.timing.currentFrame = frame;
+            moveToFrame(frame);
         }
     } else if (w.size() == 2 && w[0] == "SelectItem") {
         LWItemID id = 0;
@@ -44,10 +44,14 @@ bool Host::runCommand(std::string_view line) {
             selection_ = {id};
         }
     } else if (w.size() == 3 && w[0] == "ApplyServer") {
-        if ((ok = !selection_.empty())) {
-            for (LWItemID id : selection_) {
-                scene_.item(id).servers.push_back(Server{w[1], w[2]});
-            }
+        // Every selected item must take the server before any gets it.
+        std::vector<Server> applied(selection_.size());
+        ok = !selection_.empty();
+        for (size_t i = 0; ok && i < selection_.size(); ++i) {
+            ok = applyServer(selection_[i], w[1], w[2], applied[i]);
+        }
+        for (size_t i = 0; ok && i < selection_.size(); ++i) {
+            scene_.item(selection_[i]).servers.push_back(std::move(applied[i]));
         }
     } else if (w.size() == 3 && w[0] == "RemoveServer") {
         int index = 0;

@@ -8,6 +8,12 @@
 //     scene.item(thigh).weightMap = "thigh";
 //     scene.setPosition(body, 1, 2, 3);
 //     scene.keyRotation(body, 1.0, 0.5, 0, 0);  // heading 0.5 at one second
+//     scene.setControllers(thigh, LWIP_ROTATION, LWMC_KEYFRAMES, LWMC_IK, LWMC_KEYFRAMES);
+//     scene.setSolvedRotation(thigh, 12, {0, 0.7, 0}); // what IK makes of it at frame 12
+//     host.registerServer("ItemMotionHandler", "Recorder", activation);
+//     host.runCommand("SelectItem 40000000");
+//     host.runCommand("ApplyServer ItemMotionHandler Recorder");
+//     host.runCommand("GoToFrame 12");          // runs the handler, pitch 0.7
 //
 //     acquireHostServices(host.global());       // what an activation does
 //     ... run module code ...
@@ -23,15 +29,18 @@
 // stream for the command-line tools.
 #pragma once
 
+#include "headless/panels.h"
 #include "headless/scene.h"
 #include "lw_services.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace headless {
@@ -96,7 +105,15 @@ struct MeshAccess {
     LWMeshInfo info{};
     LWItemID object = 0;
     LWVMapID selected = 0;
+    // Positions in the object's geometry by handle, built on first use.
+    std::unordered_map<uint32_t, size_t> pointIndex;
+    std::unordered_map<uint32_t, size_t> polygonIndex;
 };
+
+// A server's activation as "ApplyServer" runs it: it fills the handler
+// record of the server's class (an LWItemMotionHandler for
+// "ItemMotionHandler") and answers AFUNC_OK to accept.
+using Activation = std::function<int(void* handler)>;
 
 class Host {
 public:
@@ -113,6 +130,9 @@ public:
 
     Scene& scene() { return scene_; }
     const Scene& scene() const { return scene_; }
+    // The panel toolkits, and the scripted user who works them (panels.h).
+    Panels& panels() { return panels_; }
+    const Panels& panels() const { return panels_; }
 
     // Services and answers.
     void hideService(const std::string& name) { hidden_.insert(name); }
@@ -123,8 +143,33 @@ public:
     void setOkCancelAnswer(bool ok) { okCancelAnswer_ = ok; }
     void setMonitorAbort(bool abort) { monitorAbort_ = abort; } // monitor steps answer "stop"
     void setEcho(std::ostream* echo) { echo_ = echo; }
-    // Called after "GoToFrame" has moved the current frame.
+    // Servers "ApplyServer" can apply, by class and name. A name nobody
+    // registered is still applied, by name only: it has no instance and
+    // never runs.
+    void registerServer(const std::string& className, const std::string& name, Activation activation);
+    // Called after "GoToFrame" has moved the current frame and run the
+    // item motion handlers.
     void setFrameListener(std::function<void(LWFrame)> listener) { frameListener_ = std::move(listener); }
+
+    // Shaders on surfaces. A registered shader's activation fills an
+    // LWShaderHandler; applying it to a surface calls its create with the
+    // surface as context and keeps the instance with the surface until it is
+    // removed or the scene goes. A surface's shaders count from 0 in the
+    // order they were applied. Unknown surfaces throw std::invalid_argument,
+    // as the scene's building functions do.
+    void registerShader(const std::string& name, Activation activation);
+    // False, and nothing applied, for a name nobody registered or when the
+    // activation or create refuses.
+    bool applySurfaceShader(LWSurfaceID surface, const std::string& name);
+    bool removeSurfaceShader(LWSurfaceID surface, int index);
+    ShaderInstance* surfaceShader(LWSurfaceID surface, int index); // nullptr when there is none
+    // What the host does with applied shaders: copy one surface's onto
+    // another's of the same server (its copy), and write or read one in a
+    // scene file. False when a shader is not there or the handler answers an
+    // error (recorded as an error message).
+    bool copySurfaceShader(LWSurfaceID to, int toIndex, LWSurfaceID from, int fromIndex);
+    bool saveSurfaceShader(LWSurfaceID surface, int index, const LWSaveState* state);
+    bool loadSurfaceShader(LWSurfaceID surface, int index, const LWLoadState* state);
 
     // Runs a command line as the command service does; answers success.
     bool runCommand(std::string_view command);
@@ -144,14 +189,24 @@ private:
     friend struct HostAccess; // the service tables
 
     void echoMessage(const Message& m) const;
+    // "ApplyServer" for one item: the server as applied, or false when its
+    // activation or its create refuses.
+    bool applyServer(LWItemID item, const std::string& className, const std::string& name, Server& applied);
+    // "GoToFrame": the current frame, then the motion handlers of every item.
+    void moveToFrame(LWFrame frame);
+    // A handler's answer: true for none, else recorded as an error message.
+    bool accepted(const char* error);
 
     Scene scene_;
+    Panels panels_{scene_};
     std::set<std::string> hidden_;
     LWSystemID systemId_ = 0x00012345u;
     bool okCancelAnswer_ = true;
     bool monitorAbort_ = false;
     std::ostream* echo_ = nullptr;
     std::function<void(LWFrame)> frameListener_;
+    std::map<std::pair<std::string, std::string>, Activation> servers_; // by class and name
+    std::map<std::string, Activation> shaders_;                          // by name
 
     std::vector<std::string> lookups_;
     std::vector<Message> messages_;

@@ -1,27 +1,26 @@
-// How an animated value varies over time. Every animated value of the
-// headless scene (item motion, dissolve, channel envelopes) is a Curve and is
-// read through `evaluate` alone.
+// Item motion handlers applied to items: what "ApplyServer" makes of a
+// registered server, and what the host runs when it moves to a frame.
 #pragma once
 
-#include <vector>
+#include "lw_motion.h"
 
 namespace headless {
 
-struct Key {
-    double time = 0.0; // seconds
-    double value = 0.0;
+// One application of an item motion handler: the record its activation
+// filled and the instance its create gave. Shared by the copies of the
+// item's server list; the last one to go destroys the instance, so that
+// removing the server (or the scene) destroys it even while a frame is
+// being evaluated.
+struct MotionInstance {
+    LWItemMotionHandler handler{};
+    void* instance = nullptr;
+
+    MotionInstance() = default;
+    MotionInstance(const MotionInstance&) = delete;
+    MotionInstance& operator=(const MotionInstance&) = delete;
+    ~MotionInstance();
+
+    unsigned int flags() const { return handler.flags ? handler.flags(instance) : 0u; }
 };
-
-struct Curve {
-    double value = 0.0;    // the value while there are no keys
-    std::vector<Key> keys; // ascending times
-
-    // Adds a key, replacing one already at that time.
-    void setKey(double time, double value);
-};
-
-// The constant without keys; with keys, linear between them and held at the
-// first and last key outside them.
-double evaluate(const Curve& curve, double time);
 
 } // namespace headless

@@ -64,26 +64,12 @@ Mat4 rotation(const Vec3& hpb) {
     return m;
 }
 
-Vec3 evaluate3(const std::array<Curve, 3>& curves, double t) {
-    return {evaluate(curves[0], t), evaluate(curves[1], t), evaluate(curves[2], t)};
-}
-
-Mat4 localMatrix(const Item& item, double t) {
+Mat4 localMatrix(const Scene& scene, const Item& item, double t) {
     Mat4 m = translation({-item.pivot[0], -item.pivot[1], -item.pivot[2]});
-    m = product(m, scaling(evaluate3(item.scale, t)));
-    m = product(m, rotation(evaluate3(item.rotation, t)));
+    m = product(m, scaling(scene.evaluateMotion(item.id, LWIP_SCALING, t)));
+    m = product(m, rotation(scene.evaluateMotion(item.id, LWIP_ROTATION, t)));
     m = product(m, rotation(item.pivotRotation));
-    return product(m, translation(evaluate3(item.position, t)));
-}
-
-void setConstant(std::array<Curve, 3>& curves, double a, double b, double c) {
-    curves = {Curve{a, {}}, Curve{b, {}}, Curve{c, {}}};
-}
-
-void setKeys(std::array<Curve, 3>& curves, double t, double a, double b, double c) {
-    curves[0].setKey(t, a);
-    curves[1].setKey(t, b);
-    curves[2].setKey(t, c);
+    return product(m, translation(scene.evaluateMotion(item.id, LWIP_POSITION, t)));
 }
 
 template <typename T, typename Id> T* findById(std::vector<T>& list, Id id) {
@@ -139,6 +125,7 @@ LWItemID Scene::addItem(LWItemType type, LWItemID id, const std::string& itemNam
     item.name = itemName;
     item.channelGroup = newHandle();
     items.push_back(std::move(item));
+    addMotionChannels(items.back());
     return id;
 }
 
@@ -193,38 +180,6 @@ void Scene::setParent(LWItemID child, LWItemID parent) {
         }
     }
     c.parent = parent;
-}
-
-void Scene::setPosition(LWItemID id, double x, double y, double z) {
-    setConstant(item(id).position, x, y, z);
-}
-
-void Scene::setRotation(LWItemID id, double h, double p, double b) {
-    setConstant(item(id).rotation, h, p, b);
-}
-
-void Scene::setScale(LWItemID id, double x, double y, double z) {
-    setConstant(item(id).scale, x, y, z);
-}
-
-void Scene::setDissolve(LWItemID id, double dissolve) {
-    item(id).dissolve = Curve{dissolve, {}};
-}
-
-void Scene::keyPosition(LWItemID id, double t, double x, double y, double z) {
-    setKeys(item(id).position, t, x, y, z);
-}
-
-void Scene::keyRotation(LWItemID id, double t, double h, double p, double b) {
-    setKeys(item(id).rotation, t, h, p, b);
-}
-
-void Scene::keyScale(LWItemID id, double t, double x, double y, double z) {
-    setKeys(item(id).scale, t, x, y, z);
-}
-
-void Scene::keyDissolve(LWItemID id, double t, double dissolve) {
-    item(id).dissolve.setKey(t, dissolve);
 }
 
 void Scene::setPivot(LWItemID id, double x, double y, double z) {
@@ -423,9 +378,9 @@ std::array<Vec3, 4> Scene::worldFrame(LWItemID itemId, double time) const {
     if (i == nullptr) {
         return {};
     }
-    Mat4 world = localMatrix(*i, time);
+    Mat4 world = localMatrix(*this, *i, time);
     for (const Item* p = find(i->parent); p != nullptr; p = find(p->parent)) {
-        world = product(world, localMatrix(*p, time));
+        world = product(world, localMatrix(*this, *p, time));
     }
     // The pivot point maps to the item's own origin, so its world position is
     // the translation row of the whole chain applied to the pivot.

@@ -16,11 +16,14 @@
 // not know (a mistake in the test, never a host answer).
 #pragma once
 
+#include "headless/envelope.h"
 #include "headless/motion.h"
+#include "headless/shader.h"
 #include "lw_types.h"
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +36,7 @@ using FVec3 = std::array<float, 3>;
 struct Server {
     std::string className; // "ItemMotionHandler", ...
     std::string name;
+    std::shared_ptr<MotionInstance> motion; // none for a server the host has not registered
 };
 
 struct Point {
@@ -77,10 +81,15 @@ struct Item {
 
     Vec3 pivot{};
     Vec3 pivotRotation{};
-    std::array<Curve, 3> position;
-    std::array<Curve, 3> rotation; // heading, pitch, bank (radians)
-    std::array<Curve, 3> scale{Curve{1.0, {}}, Curve{1.0, {}}, Curve{1.0, {}}};
-    Curve dissolve;
+    // The motion channels of the item's group, made with the item:
+    // "Position.X" to "Scale.Z" and, for objects, "Dissolve".
+    std::array<LWEnvelopeID, 3> position{};
+    std::array<LWEnvelopeID, 3> rotation{}; // heading, pitch, bank (radians)
+    std::array<LWEnvelopeID, 3> scale{};
+    LWEnvelopeID dissolve = 0;
+    // The rotation inverse kinematics gives at a frame, for the angles whose
+    // controller is LWMC_IK (the headless host solves no IK of its own).
+    std::map<LWFrame, Vec3> solvedRotations;
     std::array<int, 3> positionControllers{}; // LWMC_* per channel
     std::array<int, 3> rotationControllers{};
     std::array<int, 3> scaleControllers{};
@@ -106,6 +115,11 @@ struct TextureLayer {
     int axis = 0; // 0 x, 1 y, 2 z
     Vec3 center{};
     Vec3 size{1.0, 1.0, 1.0};
+    Vec3 rotation{}; // heading, pitch, bank (radians), as an item's
+    // Repeats of the image per full turn: width for cylindrical and
+    // spherical projections, height for spherical ones.
+    double widthRepeats = 1.0;
+    double heightRepeats = 1.0;
     LWImageID image = 0;
     std::string uvMap; // name of the "TXUV" map of a UV-projected layer
 };
@@ -123,6 +137,7 @@ struct Surface {
     std::map<std::string, int> ints;                     // "Sidedness", "Glow", ...
     std::map<std::string, LWTextureID> textures;         // channel -> texture
     std::map<std::string, LWImageID> images;             // "ReflectionImage", ...
+    std::vector<std::shared_ptr<ShaderInstance>> shaders; // applied shaders, in application order
 };
 
 struct Image {
@@ -138,7 +153,10 @@ struct Channel {
     LWChanGroupID group = 0;
     std::string name;
     int type = LWET_FLOAT;
-    Curve curve;
+    Envelope curve;
+    // Its one key stands for a value set without a time (setPosition and the
+    // like, or the item's default), which the first timed key replaces.
+    bool heldValue = false;
 };
 
 struct VMapName {
@@ -163,6 +181,7 @@ public:
     std::string name = "Untitled";
     std::string fileName;
     Timing timing;
+    EnvelopeRules envelopeRules; // how every envelope of the scene is evaluated
 
     std::vector<Item> items; // creation order, which is the host's order
     std::vector<Surface> surfaces;
@@ -185,7 +204,10 @@ public:
     // 0 for none; a parent that would make a cycle is refused.
     void setParent(LWItemID item, LWItemID parent);
 
-    // Constant motion (clears the keys of those channels) and keys.
+    // Motion, kept in the item's motion channels. A constant (which clears
+    // the keys of those channels) is one key at time 0; keys are linear
+    // between each other and hold their value outside (use `motion` for any
+    // other shape or behaviour); the first key replaces a constant.
     void setPosition(LWItemID item, double x, double y, double z);
     void setRotation(LWItemID item, double heading, double pitch, double bank);
     void setScale(LWItemID item, double x, double y, double z);
@@ -227,6 +249,34 @@ public:
     // The channel of that name in an item's group, nullptr when none.
     Channel* findItemChannel(LWItemID item, const std::string& name);
 
+    // The envelope of a channel of the item's group ("Position.X",
+    // "Rotation.H", "Dissolve", "KSHIK.H", ...) for a test to shape as it
+    // likes; from then on the set and key functions above add to it as they
+    // would to keys.
+    Envelope& motion(LWItemID item, const std::string& channelName);
+    // Adds a key (a new one gets `shape` and parameters 0) or sets the value
+    // of the key already at that time; answers its handle.
+    LWEnvKeyID addKey(LWEnvelopeID envelope, double time, double value, int shape = LWENVSHAPE_TCB);
+    // False for an unknown key or shape.
+    bool setKeyShape(LWEnvKeyID key, int shape, const std::array<double, 6>& params);
+    double evaluateEnvelope(LWEnvelopeID envelope, double time) const; // 0 for none
+    // The keyframed LWIP_POSITION, LWIP_ROTATION or LWIP_SCALING of an item;
+    // a channel that is gone counts as 0, or as 1 for scale.
+    Vec3 evaluateMotion(LWItemID item, LWItemParam param, double time) const;
+
+    // Motion controllers (LWMC_*) of the three channels of LWIP_POSITION,
+    // LWIP_ROTATION or LWIP_SCALING.
+    void setControllers(LWItemID item, LWItemParam param, int first, int second, int third);
+    // The IK goal an item reaches for (0 for none), and whether the item
+    // takes the goal's orientation (LWITEMF_GOAL_ORIENT).
+    void setGoal(LWItemID item, LWItemID goal, bool matchOrientation = false);
+    // What IK solves for an item at a frame; it replaces the angles whose
+    // controller is LWMC_IK when the host moves to that frame.
+    void setSolvedRotation(LWItemID item, LWFrame frame, const Vec3& hpb);
+    // The rotation `keyframed` (heading, pitch, bank) becomes once IK is
+    // applied at a frame.
+    Vec3 rotationAfterIK(LWItemID item, LWFrame frame, const Vec3& keyframed) const;
+
     // Where the item is in the scene: pivot point's world position (row 3),
     // and its right, up and forward axes (rows 0 to 2), at a time.
     std::array<Vec3, 4> worldFrame(LWItemID item, double time) const;
@@ -237,6 +287,8 @@ public:
 
 private:
     LWItemID addItem(LWItemType type, LWItemID id, const std::string& name);
+    void addMotionChannels(Item& item);
+    Channel& itemChannel(LWEnvelopeID envelope);
     Geometry& geometryOf(LWItemID object);
     VMap& vmapOf(LWItemID object, LWID type, const std::string& name, int dimension);
 

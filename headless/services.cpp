@@ -3,6 +3,7 @@
 // host; with no current host, or for a handle the scene does not know, they
 // answer nothing.
 #include "headless/host.h"
+#include "headless/projection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,10 @@ struct HostAccess {
     static void error(const char* a, const char* b) { message(Message::Kind::Error, nullptr, a, b); }
     static int okCancel(const char* title, const char* a, const char* b) {
         message(Message::Kind::OkCancel, title, a, b);
-        return host() && host()->okCancelAnswer_ ? 1 : 0;
+        Host* h = host();
+        // The scripted user answers first (panels.h); without a script, the
+        // host's standing answer.
+        return h && h->panels_.answerQuestion(text(title)).value_or(h->okCancelAnswer_) ? 1 : 0;
     }
 
     // ---- "LW Item Info 3"
@@ -119,16 +123,14 @@ struct HostAccess {
         if (i == nullptr) {
             return;
         }
-        auto curves = [&](const std::array<Curve, 3>& c) {
-            copy({evaluate(c[0], t), evaluate(c[1], t), evaluate(c[2], t)}, out);
-        };
+        auto curves = [&](LWItemParam motion) { copy(scene()->evaluateMotion(id, motion, t), out); };
         switch (which) {
         case LWIP_POSITION:
-            return curves(i->position);
+            return curves(LWIP_POSITION);
         case LWIP_ROTATION:
-            return curves(i->rotation);
+            return curves(LWIP_ROTATION);
         case LWIP_SCALING:
-            return curves(i->scale);
+            return curves(LWIP_SCALING);
         case LWIP_PIVOT:
             return copy(i->pivot, out);
         case LWIP_PIVOT_ROT:
@@ -197,7 +199,7 @@ struct HostAccess {
     }
     static double dissolve(LWItemID id, LWTime t) {
         Item* o = object(id);
-        return o ? evaluate(o->dissolve, t) : 0.0;
+        return o ? scene()->evaluateEnvelope(o->dissolve, t) : 0.0;
     }
     static LWMeshInfo* meshInfo(LWItemID id, int /*frozen*/) {
         Host* h = host();
@@ -240,23 +242,32 @@ struct HostAccess {
         Item* o = a ? object(a->object) : nullptr;
         return o ? &o->geometry : nullptr;
     }
+    // Mesh queries come once per point or corner, so they go through an index
+    // of positions by handle. Tests may change the geometry while a mesh is
+    // out, so an entry is checked before it is trusted and the index rebuilt
+    // when it is stale or misses.
+    template <typename T>
+    static const T* indexed(std::vector<T>& list, std::unordered_map<uint32_t, size_t>& index, uint32_t id) {
+        auto hit = index.find(id);
+        if (hit == index.end() || hit->second >= list.size() || list[hit->second].id != id) {
+            index.clear();
+            for (size_t i = 0; i < list.size(); ++i) {
+                index.emplace(list[i].id, i);
+            }
+            hit = index.find(id);
+            if (hit == index.end()) {
+                return nullptr;
+            }
+        }
+        return &list[hit->second];
+    }
     static const Point* point(LWMeshInfo* m, LWPntID id) {
         Geometry* g = geometry(m);
-        if (g == nullptr) {
-            return nullptr;
-        }
-        auto it =
-            std::find_if(g->points.begin(), g->points.end(), [id](const Point& p) { return p.id == id; });
-        return it == g->points.end() ? nullptr : &*it;
+        return g ? indexed(g->points, access(m)->pointIndex, id) : nullptr;
     }
     static const Polygon* polygon(LWMeshInfo* m, LWPolID id) {
         Geometry* g = geometry(m);
-        if (g == nullptr) {
-            return nullptr;
-        }
-        auto it = std::find_if(g->polygons.begin(), g->polygons.end(),
-                               [id](const Polygon& p) { return p.id == id; });
-        return it == g->polygons.end() ? nullptr : &*it;
+        return g ? indexed(g->polygons, access(m)->polygonIndex, id) : nullptr;
     }
     static const VMap* selected(LWMeshInfo* m) {
         MeshAccess* a = access(m);
@@ -479,7 +490,7 @@ struct HostAccess {
     }
     static double channelEvaluate(LWChannelID id, LWTime t) {
         Channel* c = channel(id);
-        return c ? evaluate(c->curve, t) : 0.0;
+        return c ? scene()->evaluateEnvelope(c->envelope, t) : 0.0;
     }
     static LWEnvelopeID channelEnvelope(LWChannelID id) {
         Channel* c = channel(id);
@@ -502,16 +513,27 @@ struct HostAccess {
         }
     }
     static double evaluateEnvelope(LWEnvelopeID id, LWTime t) {
-        Channel* c = envelope(id);
-        return c ? evaluate(c->curve, t) : 0.0;
+        return scene() ? scene()->evaluateEnvelope(id, t) : 0.0;
     }
     static LWEnvKeyID createKey(LWEnvelopeID id, LWTime t, double value) {
+        return envelope(id) ? scene()->addKey(id, t, value) : 0;
+    }
+    static int setKeyShape(LWEnvKeyID key, int shape, const double params[6]) {
+        std::array<double, 6> p{};
+        if (params != nullptr) {
+            std::copy(params, params + 6, p.begin());
+        }
+        return scene() && scene()->setKeyShape(key, shape, p) ? 1 : 0;
+    }
+    static int setBehaviors(LWEnvelopeID id, int pre, int post) {
         Channel* c = envelope(id);
-        if (c == nullptr) {
+        auto known = [](int b) { return b >= LWENVBEH_RESET && b <= LWENVBEH_LINEAR; };
+        if (c == nullptr || !known(pre) || !known(post)) {
             return 0;
         }
-        c->curve.setKey(t, value);
-        return scene()->newHandle();
+        c->curve.pre = pre;
+        c->curve.post = post;
+        return 1;
     }
 
     // ---- "LW Command Interface"
@@ -756,20 +778,20 @@ struct HostAccess {
             return 0;
         }
     }
-    // Planar projection only: the two coordinates across the axis, centred
-    // and divided by the size, with 0.5 at the centre.
-    static int evaluateUV(LWTLayerID id, int, int, const double objectPos[3], const double[3], double uv[2]) {
+    // The position is taken in object coordinates; the object axis is the
+    // face's dominant axis for a cubic projection.
+    static int evaluateUV(LWTLayerID id, int, int objectAxis, const double objectPos[3], const double[3],
+                          double uv[2]) {
         TextureLayer* l = layer(id);
-        if (l == nullptr || objectPos == nullptr || uv == nullptr || l->projection != LWTXPROJ_PLANAR) {
+        if (l == nullptr || objectPos == nullptr || uv == nullptr) {
             return 0;
         }
-        static const int across[3][2] = {{2, 1}, {0, 2}, {0, 1}};
-        const int axis = std::clamp(l->axis, 0, 2);
-        for (int k = 0; k < 2; ++k) {
-            const int c = across[axis][k];
-            const double size = l->size[c] != 0.0 ? l->size[c] : 1.0;
-            uv[k] = (objectPos[c] - l->center[c]) / size + 0.5;
+        const auto projected = projectUV(*l, objectAxis, {objectPos[0], objectPos[1], objectPos[2]});
+        if (!projected) {
+            return 0;
         }
+        uv[0] = (*projected)[0];
+        uv[1] = (*projected)[1];
         return 1;
     }
 
@@ -855,7 +877,7 @@ struct HostAccess {
     }
     static LWRasterID rasterCreate(int width, int height, int flags) {
         Host* h = host();
-        if (h == nullptr || width <= 0 || height <= 0) {
+        if (h == nullptr || width <= 0 || height <= 0 || h->panels_.takeRasterFailure()) {
             return 0;
         }
         Raster r;
@@ -885,6 +907,7 @@ struct HostAccess {
     static void blitPanel(LWRasterID id, int sx, int sy, LWPanelID panel, int dx, int dy, int w, int h) {
         if (Raster* r = raster(id)) {
             r->blits.push_back(Blit{sx, sy, panel, dx, dy, w, h});
+            host()->panels_.recordBlit(panel, id, r->width, r->height, sx, sy, dx, dy, w, h);
         }
     }
 
@@ -933,8 +956,9 @@ const LWChannelInfo kChannelInfo = {HostAccess::nextChannel,     HostAccess::cha
                                     HostAccess::channelParent,   HostAccess::channelType,
                                     HostAccess::channelEvaluate, HostAccess::channelEnvelope};
 
-const LWEnvelopeFuncs kEnvelopes = {HostAccess::createEnvelope, HostAccess::destroyEnvelope,
-                                    HostAccess::evaluateEnvelope, HostAccess::createKey};
+const LWEnvelopeFuncs kEnvelopes = {HostAccess::createEnvelope,   HostAccess::destroyEnvelope,
+                                    HostAccess::evaluateEnvelope, HostAccess::createKey,
+                                    HostAccess::setKeyShape,      HostAccess::setBehaviors};
 
 const LWLMonFuncs kMonitor = {HostAccess::monitorCreate, HostAccess::monitorSetup,
                               HostAccess::monitorInit,   HostAccess::monitorStep,
@@ -1005,6 +1029,8 @@ void* HostAccess::lookup(const char* serviceName, int) {
         {LWSVC_ENVELOPES, table(kEnvelopes)},
         {LWSVC_COMMAND, function(&HostAccess::command)},
         {LWSVC_SCENE_OBJECTS, table(kSceneObjects)},
+        {LWSVC_PANELS, Panels::panelServices()},
+        {LWSVC_XPANELS, Panels::xpanelServices()},
     };
     for (const auto& [serviceName2, pointer] : services) {
         if (name == serviceName2) {

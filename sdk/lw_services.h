@@ -131,6 +131,13 @@ typedef struct LWEnvelopeFuncs {
     double (*evaluate)(LWEnvelopeID envelope, LWTime time);
     /* A key at a time replaces the key already there. */
     LWEnvKeyID (*createKey)(LWEnvelopeID envelope, LWTime time, double value);
+    /* A new key is TCB with tension, continuity and bias 0, and a new
+     * envelope holds its end keys' values (LWENVBEH_CONSTANT) outside them.
+     * The setters answer 1, or 0 for an unknown handle or code (nothing
+     * changes). `params` are p1 to p6 as a scene file's key line has them;
+     * NULL sets them all to 0. */
+    int (*setKeyShape)(LWEnvKeyID key, int shape, const double params[6]);
+    int (*setBehaviors)(LWEnvelopeID envelope, int pre, int post);
 } LWEnvelopeFuncs;
 
 /* "LW Command Interface": runs one command line such as "GoToFrame 12";
@@ -175,8 +182,11 @@ typedef struct LWTextureFuncs {
     /* Fills `data` with the parameter of a tag (LWTXTAG_*; the tag names the
      * value's type) and answers 1, or answers 0 and leaves it untouched. */
     int (*getParam)(LWTLayerID layer, int tag, void* data);
-    /* The texture coordinate of a projected layer at a position; answers 1
-     * when `uv` was filled. */
+    /* The texture coordinate (u, v) of a projected layer at a position, v
+     * running up the image as in a UV map; answers 1 when `uv` was filled.
+     * The axis arguments (0 x, 1 y, 2 z) are the dominant axes of the textured
+     * face's normal in world and object coordinates, which a cubic projection
+     * uses to choose its plane. */
     int (*evaluateUV)(LWTLayerID layer, int worldAxis, int objectAxis, const double objectPos[3],
                       const double worldPos[3], double uv[2]);
 } LWTextureFuncs;

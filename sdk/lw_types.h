@@ -94,6 +94,24 @@ typedef int LWItemParam;
 #define LWET_TIME 4
 #define LWET_ANGLE 5
 
+/* Key shapes (LWEnvelopeFuncs::setKeyShape): the interpolation of the span
+ * that ends at the key. The one-dimensional Bezier is evaluated as Hermite. */
+#define LWENVSHAPE_TCB 0
+#define LWENVSHAPE_HERMITE 1
+#define LWENVSHAPE_BEZIER 2
+#define LWENVSHAPE_LINEAR 3
+#define LWENVSHAPE_STEPPED 4
+#define LWENVSHAPE_BEZIER2D 5
+
+/* Envelope behaviours before the first and after the last key
+ * (LWEnvelopeFuncs::setBehaviors). */
+#define LWENVBEH_RESET 0
+#define LWENVBEH_CONSTANT 1
+#define LWENVBEH_REPEAT 2
+#define LWENVBEH_OSCILLATE 3
+#define LWENVBEH_OFFSET_REPEAT 4
+#define LWENVBEH_LINEAR 5
+
 /* Vertex map and polygon tag types. */
 #define LWVMAP_ANY 0u
 #define LWVMAP_PICK LW_FOURCC('P', 'I', 'C', 'K')

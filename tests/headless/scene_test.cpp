@@ -174,34 +174,6 @@ TEST_F(SceneTest, BonesCarryRestPoseAndWeightMap) {
     EXPECT_EQ(bones->weightMap(body), nullptr);
 }
 
-TEST_F(SceneTest, EnvelopesAreChannelsOfTheItemsGroup) {
-    const LWItemID bone = scene.addBone(scene.addObject("Body"), "Arm");
-    const auto* channels = service<LWChannelInfo>(LWSVC_CHANNEL_INFO);
-    const auto* envelopes = service<LWEnvelopeFuncs>(LWSVC_ENVELOPES);
-    const LWChanGroupID group = items->chanGroup(bone);
-    ASSERT_NE(group, 0u);
-
-    const LWEnvelopeID h = envelopes->create(group, "KSHIK.H", LWET_ANGLE);
-    const LWEnvelopeID p = envelopes->create(group, "KSHIK.P", LWET_ANGLE);
-    envelopes->createKey(h, 0.0, 1.0);
-    envelopes->createKey(h, 1.0, 3.0);
-    envelopes->createKey(h, 1.0, 5.0); // replaces the key at 1.0
-
-    const LWChannelID first = channels->nextChannel(group, 0);
-    const LWChannelID second = channels->nextChannel(group, first);
-    EXPECT_STREQ(channels->channelName(first), "KSHIK.H");
-    EXPECT_STREQ(channels->channelName(second), "KSHIK.P");
-    EXPECT_EQ(channels->nextChannel(group, second), 0u);
-    EXPECT_EQ(channels->channelEnvelope(first), h);
-    EXPECT_DOUBLE_EQ(envelopes->evaluate(h, 0.5), 3.0);
-    EXPECT_DOUBLE_EQ(channels->channelEvaluate(first, 1.0), 5.0);
-
-    envelopes->destroy(h);
-    EXPECT_EQ(channels->nextChannel(group, 0), second);
-    EXPECT_EQ(channels->channelEnvelope(second), p);
-    EXPECT_EQ(envelopes->create(0x7FFFFFFu, "Nowhere", LWET_FLOAT), 0u);
-}
-
 TEST_F(SceneTest, MeshInfoScansGeometryAndVertexMaps) {
     const LWItemID box = scene.addObject("Box", "box.lwo");
     const LWPntID a = scene.addPoint(box, 0, 0, 0);

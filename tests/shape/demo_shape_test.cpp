@@ -6,11 +6,9 @@
 #include "ksh_test_reader.h"
 #include "test_bytes.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace KSH;
 using namespace ShapeTest;
@@ -89,12 +87,6 @@ void expectIndicesConsistent(const Shape& shape) {
     }
 }
 
-int run(const std::string& arguments) {
-    const std::string command = std::string(KSHEXPORT_PATH) + " " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 TEST(ShapeDemo, HasEveryKindOfRecord) {
@@ -140,26 +132,4 @@ TEST(ShapeDemo, WritesAndReadsBack) {
     std::ostringstream again;
     ASSERT_TRUE(writeShape(KestrelDemo::buildDemoShape(), again).ok);
     EXPECT_EQ(again.str(), out.str());
-}
-
-TEST(ShapeKshexport, WritesTheDemo) {
-    const std::filesystem::path path = tmpFile("kshexport_demo.ksh");
-    std::filesystem::remove(path);
-    ASSERT_EQ(run("--demo " + path.string()), 0);
-    std::ostringstream expected;
-    ASSERT_TRUE(writeShape(KestrelDemo::buildDemoShape(), expected).ok);
-    EXPECT_EQ(readFile(path.string()), bytesOf(expected.str()));
-}
-
-TEST(ShapeKshexport, ExitCodes) {
-    EXPECT_EQ(run("--help"), 0);
-    EXPECT_EQ(run(""), 2);
-    EXPECT_EQ(run("--demo"), 2);
-    EXPECT_EQ(run("--bogus x.ksh"), 2);
-    EXPECT_EQ(run("--demo a.ksh b.ksh"), 2);
-    const std::filesystem::path missing = std::filesystem::path(tmpFile("no-such-dir")) / "demo.ksh";
-    EXPECT_EQ(run("--demo " + missing.string()), 1);
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(run("--demo /dev/full"), 1);
-    }
 }

@@ -1,81 +1,123 @@
-// kshexport: writes Kestrel shape files from the command line.
+// kshexport: the exporter from the command line. It runs the module on the
+// headless host, as the host would, and exports the embedded demo scene:
 //
-// For now it knows one scene, the embedded demo shape:
-//   kshexport --demo OUT.ksh
-// Exit codes: 0 written, 1 the file could not be opened or written or the
-// writer refused the shape (the message says why), 2 bad arguments.
-#include "demo_shape.h"
-#include "shape/shape_writer.h"
+//   kshexport [-o OUT.ksh] [--quiet]
+//
+// The progress monitor and the host's messages go to standard error.
+// Exit codes: 0 written, 1 the export failed (the host's error message says
+// why), 2 bad arguments.
+#include "build/export_command.h"
+#include "demo_scene.h"
+#include "headless/host.h"
+#include "host/services.h"
+#include "progress_printer.h"
+#include "settings/object_list.h"
+#include "settings/save_set_list.h"
+#include "settings/text.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
-void printUsage(std::ostream& out) {
-    out << "usage: kshexport --demo OUT.ksh\n"
-           "\n"
-           "  --demo OUT.ksh  build the embedded demo shape and write it to OUT.ksh\n"
-           "  --help          show this text\n"
-           "\n"
-           "exit status: 0 written, 1 write failure or refused shape, 2 bad arguments\n";
-}
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage = "usage: kshexport [-o OUT.ksh] [--quiet]\n"
+                               "\n"
+                               "Exports the embedded demo scene as a Kestrel shape file.\n"
+                               "\n"
+                               "  -o OUT.ksh   the file to write (default: demo.ksh in the current folder)\n"
+                               "  --quiet      show only errors, not the progress monitor\n"
+                               "  --help       print this text\n"
+                               "\n"
+                               "Exit status: 0 written, 1 the export failed, 2 usage error.\n";
+
+struct Options {
+    std::string output = "demo.ksh";
+    bool quiet = false;
+    bool help = false;
+};
 
 int usageError(const std::string& problem) {
-    std::cerr << "kshexport: " << problem << "\n";
-    printUsage(std::cerr);
-    return 2;
+    std::cerr << "kshexport: " << problem << "\n" << kUsage;
+    return kExitUsage;
 }
 
-int exportDemo(const std::string& path) {
-    const KSH::Shape shape = KestrelDemo::buildDemoShape();
-    // Check before the file is opened, so that a refused shape leaves no file behind.
-    const std::vector<std::string> problems = KSH::checkShape(shape);
-    if (!problems.empty()) {
-        std::cerr << "kshexport: the demo shape cannot be written: " << problems.front() << "\n";
-        return 1;
+// Empty when the arguments are fine, else the problem.
+std::string parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (i + 1 >= argc)
+                return "-o needs the output file name";
+            // An empty name is left to the export's own check, which tells the user.
+            options.output = argv[++i];
+            if (options.output.size() > kPathChars)
+                return "the output file name is longer than " + std::to_string(kPathChars) + " characters";
+        } else {
+            return "unknown argument " + std::string(arg);
+        }
     }
-    std::ofstream file(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file.is_open()) {
-        std::cerr << "kshexport: cannot open " << path << " for writing: " << std::strerror(errno) << "\n";
-        return 1;
+    return {};
+}
+
+void printErrors(const headless::Host& host) {
+    for (const headless::Message& m : host.messages()) {
+        if (m.kind != headless::Message::Kind::Error)
+            continue;
+        std::cerr << "error: " << m.line1 << '\n';
+        if (!m.line2.empty())
+            std::cerr << "    " << m.line2 << '\n';
     }
-    KSH::WriteResult result = KSH::writeShape(shape, file);
-    file.close();
-    if (result.ok && file.fail()) {
-        result = {false, "closing the file failed (disk full or write error); the file is incomplete"};
-    }
-    if (!result.ok) {
-        std::cerr << "kshexport: " << path << ": " << result.message << "\n";
-        return 1;
-    }
-    std::cout << "kshexport: wrote the demo shape to " << path << "\n";
-    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        printUsage(std::cout);
-        return 0;
+    Options options;
+    if (std::string problem = parse(argc, argv, options); !problem.empty())
+        return usageError(problem);
+    if (options.help) {
+        std::cout << kUsage;
+        return kExitWritten;
     }
-    if (argc < 2) {
-        return usageError("missing arguments");
+
+    // What the host does before it calls the export: the scene, the
+    // module's service tables, the save set and its object records.
+    headless::Host host;
+    KestrelDemo::DemoItems items = KestrelDemo::buildDemoScene(host.scene());
+    if (acquireHostServices(headless::Host::global()) != AFUNC_OK) {
+        std::cerr << "kshexport: the module could not obtain the host's services\n";
+        return kExitFailed;
     }
-    if (std::strcmp(argv[1], "--demo") != 0) {
-        return usageError(std::string("unknown option ") + argv[1]);
+    CLWData* data = moduleSaveSets().create();
+    refreshObjects(*data);
+    KestrelDemo::configureDemoSaveSet(*data, items, options.output);
+
+    std::unique_ptr<ProgressPrinter> printer;
+    std::ostream echo(nullptr);
+    if (!options.quiet) {
+        printer = std::make_unique<ProgressPrinter>(std::cerr, ::isatty(STDERR_FILENO) == 1);
+        echo.rdbuf(printer.get());
+        host.setEcho(&echo);
     }
-    if (argc != 3) {
-        return usageError(argc < 3 ? "--demo needs the output file name" : "too many arguments");
-    }
-    const std::string path = argv[2];
-    if (path.empty()) {
-        return usageError("the output file name is empty");
-    }
-    return exportDemo(path);
+    ExportResult result = exportShapeFile(*data);
+    host.setEcho(nullptr);
+    if (printer)
+        printer->finish();
+    else
+        printErrors(host);
+
+    moduleSaveSets().destroyAll();
+    resetHostServices();
+    return result == ExportResult::Written ? kExitWritten : kExitFailed;
 }

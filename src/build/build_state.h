@@ -1,0 +1,31 @@
+// What the phases of one shape build share: the settings, the shape being
+// filled and the few running values that cross phases.
+#pragma once
+
+#include "lw_types.h"
+#include "settings/clw_data.h"
+#include "settings/preferences.h"
+#include "shape/shape.h"
+
+#include <string>
+#include <vector>
+
+struct BuildState {
+    BuildState(CLWData& settings, const Preferences& preferences) : data(settings), prefs(preferences) {}
+
+    CLWData& data;
+    const Preferences& prefs;
+    KSH::Shape shape;
+    // The host surface of each IFL material, parallel to shape.iflMaterials.
+    std::vector<LWSurfaceID> iflSurfaces;
+    // The "Root" node, where objects without a node of their own are hung;
+    // -1 when the node list has none.
+    int RootNodeIndex = -1;
+    // Meshes the exported objects have added so far: the next object's first mesh.
+    int startMesh = 0;
+    // Set when the shape must not be written; names what was refused.
+    std::string refusedLine1;
+    std::string refusedLine2;
+
+    bool refused() const { return !refusedLine1.empty(); }
+};

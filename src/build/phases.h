@@ -1,0 +1,36 @@
+// The phases of a shape build, in the order CLWShapeBuilder runs them.
+#pragma once
+
+#include "build/build_state.h"
+
+#include <cstdint>
+
+// Materials, the IFL materials and MaterialSurfaces (hook: the scene's
+// surfaces are not turned into materials yet).
+void materialPhase(BuildState& state);
+
+// One shape node per entry of the node list, with its rest transform.
+// Acquires the node list; the builder releases it at the end.
+void nodePhase(BuildState& state);
+
+// One object, one mesh per detail level and one object state per exported
+// mesh object. Stops early, leaving state.refused() set, at a mesh the file
+// format cannot hold.
+void objectPhase(BuildState& state);
+
+// One detail per detail level.
+void detailPhase(BuildState& state);
+
+// Collision objects, meshes and details (hook: nothing is built yet).
+void collisionPhase(BuildState& state);
+
+// Animation sequences (hook: nothing is built yet).
+void sequencePhase(BuildState& state);
+
+// The shape node that carries an item: its own node, else the "Root" node
+// (-1 when there is none).
+int nodeOfItem(const BuildState& state, LWItemID item);
+
+// The objectDetailIndex of a billboard detail: its render settings packed
+// into one word.
+std::uint32_t billboardWord(const CLWData& data, int level);

@@ -1,0 +1,20 @@
+// The material attributes shader's instances, as the host drives them: each
+// instance is one CLWESData, created for the surface the shader is applied to.
+#pragma once
+
+#include "lw_shader.h"
+
+inline constexpr char kMaterialAttributesServer[] = "KestrelKSH_MaterialAttributes";
+inline constexpr char kMaterialAttributesDescription[] = "KSH Exporter Material Attributes";
+
+void* materialAttributesCreate(void* priv, LWSurfaceID context, LWError* error);
+void materialAttributesDestroy(void* instance);
+// The options only: the destination keeps its own key and its own surface,
+// so each surface still has exactly one instance to be found by.
+LWError materialAttributesCopy(void* to, void* from);
+LWError materialAttributesLoad(void* instance, const LWLoadState* state);
+LWError materialAttributesSave(void* instance, const LWSaveState* state);
+const char* materialAttributesDescribe(void* instance);
+
+// Fills the instance callbacks of the handler record, as the activation does.
+void setMaterialAttributesCallbacks(LWShaderHandler& handler);

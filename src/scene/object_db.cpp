@@ -1,0 +1,210 @@
+#include "scene/object_db.h"
+
+#include "scene/service_lookup.h"
+
+#include <algorithm>
+
+namespace {
+
+struct PointScan {
+    std::vector<PointRecord>* points;
+    size_t expected;
+};
+
+struct PolygonScan {
+    std::vector<PolygonRecord>* polygons;
+    size_t expected;
+};
+
+// A host that scans more elements than it counted is inconsistent; the scan
+// is stopped rather than trusted.
+int addPoint(void* data, LWPntID id) {
+    auto* scan = static_cast<PointScan*>(data);
+    if (scan->points->size() >= scan->expected) {
+        return 1;
+    }
+    scan->points->emplace_back().id = id;
+    return 0;
+}
+
+int addPolygon(void* data, LWPolID id) {
+    auto* scan = static_cast<PolygonScan*>(data);
+    if (scan->polygons->size() >= scan->expected) {
+        return 1;
+    }
+    scan->polygons->emplace_back().id = id;
+    return 0;
+}
+
+} // namespace
+
+CLWObjectDB::CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet, bool allowDiscontinuousUVs,
+                         bool exportDoubleSided)
+    : m_Item(item), m_HostGlobals(hostGlobals), m_PositionSet(positionSet),
+      m_AllowDiscontinuousUVs(allowDiscontinuousUVs), m_ExportDoubleSided(exportDoubleSided) {
+    m_pObjects = lookupService<LWObjectInfo>(hostGlobals, LWSVC_OBJECT_INFO);
+    if (m_pObjects == nullptr) {
+        fail("Couldn't obtain object info global", false);
+        return;
+    }
+    m_pMesh = m_pObjects->meshInfo(item, 1);
+    if (m_pMesh == nullptr) {
+        fail("Couldn't obtain mesh info for");
+        return;
+    }
+    m_Valid = build();
+    m_pMesh->release(m_pMesh);
+    m_pMesh = nullptr;
+}
+
+bool CLWObjectDB::build() {
+    const char* file = m_pObjects->filename(m_Item);
+    if (file == nullptr) {
+        return fail("Couldn't obtain file name for");
+    }
+    m_FileName = file;
+    if (!scanPoints()) {
+        return fail("Couldn't scan points for");
+    }
+    if (!scanPolygons()) {
+        return fail("Couldn't scan polygons for");
+    }
+    // A corner naming a point the scan did not give means the host's mesh
+    // is inconsistent; nothing sound can be exported from it.
+    if (!resolveCorners()) {
+        return fail("Couldn't match polygon vertices to points for");
+    }
+    listPointPolygons();
+    readPositions();
+    computePolygonNormals();
+    readVMaps();
+    if (!readSurfaces()) {
+        return fail("Couldn't obtain surfaces for");
+    }
+    smoothCornerNormals();
+    buildUVVertices();
+    buildFaces();
+    return true;
+}
+
+bool CLWObjectDB::scanPoints() {
+    const size_t count = static_cast<size_t>(std::max(0, m_pMesh->numPoints(m_pMesh)));
+    m_Points.reserve(count);
+    PointScan scan{&m_Points, count};
+    if (m_pMesh->scanPoints(m_pMesh, addPoint, &scan) != 0 || m_Points.size() != count) {
+        return false;
+    }
+    std::sort(m_Points.begin(), m_Points.end(),
+              [](const PointRecord& a, const PointRecord& b) { return a.id < b.id; });
+    return true;
+}
+
+bool CLWObjectDB::scanPolygons() {
+    const size_t count = static_cast<size_t>(std::max(0, m_pMesh->numPolygons(m_pMesh)));
+    m_Polygons.reserve(count);
+    PolygonScan scan{&m_Polygons, count};
+    return m_pMesh->scanPolys(m_pMesh, addPolygon, &scan) == 0 && m_Polygons.size() == count;
+}
+
+bool CLWObjectDB::resolveCorners() {
+    for (PolygonRecord& polygon : m_Polygons) {
+        const int size = std::max(0, m_pMesh->polSize(m_pMesh, polygon.id));
+        polygon.corners.resize(size);
+        polygon.cornerUVs.resize(size);
+        for (int k = 0; k < size; ++k) {
+            const int point = findPoint(m_pMesh->polVertex(m_pMesh, polygon.id, k));
+            if (point < 0) {
+                return false;
+            }
+            polygon.corners[k].point = point;
+        }
+    }
+    return true;
+}
+
+void CLWObjectDB::listPointPolygons() {
+    std::vector<int> counts(m_Points.size(), 0);
+    for (const PolygonRecord& polygon : m_Polygons) {
+        for (const CornerRecord& corner : polygon.corners) {
+            ++counts[corner.point];
+        }
+    }
+    for (size_t p = 0; p < m_Points.size(); ++p) {
+        m_Points[p].polygons.reserve(counts[p]);
+    }
+    for (size_t i = 0; i < m_Polygons.size(); ++i) {
+        for (const CornerRecord& corner : m_Polygons[i].corners) {
+            m_Points[corner.point].polygons.push_back(static_cast<int>(i));
+        }
+    }
+}
+
+void CLWObjectDB::readPositions() {
+    for (PointRecord& point : m_Points) {
+        m_pMesh->pntBasePos(m_pMesh, point.id, point.basePosition.data());
+        m_pMesh->pntOtherPos(m_pMesh, point.id, point.otherPosition.data());
+    }
+}
+
+int CLWObjectDB::findPoint(LWPntID id) const {
+    auto it = std::lower_bound(m_Points.begin(), m_Points.end(), id,
+                               [](const PointRecord& p, LWPntID wanted) { return p.id < wanted; });
+    return it != m_Points.end() && it->id == id ? static_cast<int>(it - m_Points.begin()) : -1;
+}
+
+int CLWObjectDB::findSurface(std::string_view name) const {
+    for (size_t i = 0; i < m_Surfaces.size(); ++i) {
+        if (m_Surfaces[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::optional<PointWeight> CLWObjectDB::nextWeight(int point, int start, float threshold,
+                                                   bool normalise) const {
+    if (point < 0 || point >= static_cast<int>(m_Points.size())) {
+        return std::nullopt;
+    }
+    const PointRecord& p = m_Points[point];
+    if (start < 0 || start > p.vmapCount()) {
+        return std::nullopt;
+    }
+    for (int i = start; i < p.vmapCount(); ++i) {
+        // A map lists each point once, so the reference's position is where
+        // a search of the map's points would find it.
+        const VMapRef& ref = p.vmapRefs[i];
+        const VMapRecord& map = m_VMaps[ref.vmap];
+        if (map.type != LWVMAP_WGHT || map.dimension <= 0) {
+            continue;
+        }
+        const float value = map.values[0][ref.position];
+        if (value > threshold) {
+            // Weights may be negative, so the total can be 0 while a value is
+            // not; such a value is left as it is rather than made infinite.
+            const bool divide = normalise && p.totalWeight != 0.0f;
+            return PointWeight{i + 1, map.name, divide ? value / p.totalWeight : value};
+        }
+    }
+    return std::nullopt;
+}
+
+const char* CLWObjectDB::itemName() const {
+    const auto* items = lookupService<LWItemInfo>(m_HostGlobals, LWSVC_ITEM_INFO);
+    const char* name = items ? items->name(m_Item) : nullptr;
+    return name ? name : "";
+}
+
+bool CLWObjectDB::fail(const char* message, bool nameItem) {
+    if (const auto* messages = lookupService<LWMessageFuncs>(m_HostGlobals, LWSVC_MESSAGES)) {
+        messages->error(message, nameItem ? itemName() : "");
+    }
+    m_FileName.clear();
+    m_Points.clear();
+    m_Polygons.clear();
+    m_VMaps.clear();
+    m_Surfaces.clear();
+    m_UVVertices.clear();
+    m_Faces.clear();
+    return false;
+}

@@ -1,0 +1,165 @@
+// A read-only snapshot of one object's geometry, taken through the host's
+// mesh services in one go so that the mesh builder can walk it freely: the
+// points and polygons with their normals, the vertex maps, the surfaces, and
+// on top of them the exported vertices (a point with one texture coordinate)
+// and the faces to export, with reversed copies of double-sided polygons.
+#pragma once
+
+#include "lw_mesh.h"
+#include "lw_services.h"
+#include "scene/surface.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Vec3f = std::array<float, 3>;
+
+// One vertex map that has a value at a point: the map, and where the point
+// is in that map's lists.
+struct VMapRef {
+    int vmap = 0;
+    int position = 0;
+};
+
+struct PointRecord {
+    LWPntID id = 0;
+    Vec3f basePosition{};
+    Vec3f otherPosition{};         // after deformation
+    std::vector<int> polygons;     // every polygon using the point, in polygon order, once per use
+    std::vector<VMapRef> vmapRefs; // in map order
+    float totalWeight = 0.0f;      // sum of the point's values in all weight maps
+
+    int polygonCount() const { return static_cast<int>(polygons.size()); }
+    int vmapCount() const { return static_cast<int>(vmapRefs.size()); }
+};
+
+struct CornerRecord {
+    int point = 0;
+    Vec3f baseNormal{}; // smoothed vertex normals of this corner
+    Vec3f otherNormal{};
+};
+
+struct PolygonRecord {
+    LWPolID id = 0;
+    int surface = -1; // index into the surfaces, -1 when not found
+    Vec3f baseNormal{};
+    Vec3f otherNormal{};
+    std::vector<CornerRecord> corners;
+    std::vector<int> cornerUVs; // the UV vertex of each corner
+
+    int cornerCount() const { return static_cast<int>(corners.size()); }
+};
+
+struct VMapRecord {
+    std::string name;
+    LWID type = 0;
+    int dimension = 0;
+    std::vector<int> pointIndices;          // the points that carry a value, in point order
+    std::vector<std::vector<float>> values; // `dimension` lists, one value per carrying point
+
+    int pointCount() const { return static_cast<int>(pointIndices.size()); }
+};
+
+struct UVVertex {
+    int point = 0;
+    int index = 0;   // its position in the UV vertex list
+    int source = -1; // a back-side copy: the front vertex it copies
+    double u = 0.0;
+    double v = 0.0;
+};
+
+struct FaceEntry {
+    int polygon = 0;
+    std::vector<int> corners; // UV vertices in export order
+    bool backSide = false;
+};
+
+// One weight of a point as `nextWeight` lists them; `next` resumes the walk.
+// The name is the database's own and lives as long as the database.
+struct PointWeight {
+    int next = 0;
+    std::string_view mapName;
+    float weight = 0.0f;
+};
+
+class CLWObjectDB {
+public:
+    // Position sets: the base positions, or those after deformation.
+    static constexpr int kNormalPositions = 0;
+    static constexpr int kTransformedPositions = 1;
+
+    // Builds everything; a failure shows one host error naming the item and
+    // leaves an empty, invalid database.
+    CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet, bool allowDiscontinuousUVs,
+                bool exportDoubleSided);
+
+    bool isValid() const { return m_Valid; }
+
+    LWItemID item() const { return m_Item; }
+    const std::string& fileName() const { return m_FileName; }
+    int positionSet() const { return m_PositionSet; }
+    const std::vector<PointRecord>& points() const { return m_Points; }
+    const std::vector<PolygonRecord>& polygons() const { return m_Polygons; }
+    const std::vector<VMapRecord>& vmaps() const { return m_VMaps; }
+    const std::vector<SurfaceRecord>& surfaces() const { return m_Surfaces; }
+    // The first point-count entries are the points' own, in point order.
+    const std::vector<UVVertex>& uvVertices() const { return m_UVVertices; }
+    const std::vector<FaceEntry>& faces() const { return m_Faces; }
+
+    // -1 when the host ID is not among the points.
+    int findPoint(LWPntID id) const;
+    // The first surface of exactly that name, or -1.
+    int findSurface(std::string_view name) const;
+    // The point's next weight-map value strictly above `threshold`, walking
+    // its map references from `start`; divided by the point's total weight
+    // when `normalise` is set. Nothing when no such map is left.
+    std::optional<PointWeight> nextWeight(int point, int start, float threshold, bool normalise) const;
+    // The texture coordinate of a point in a position set, on one polygon or
+    // (polygon -1) in general. Never fails: without a service, a surface, an
+    // image colour layer or its map the answer is (1, 1); a point the map has
+    // no value for gets (0, 0).
+    UVLookup lookupUV(int point, int positionSet, int polygon) const;
+
+private:
+    bool scanPoints();
+    bool scanPolygons();
+    bool resolveCorners();
+    void listPointPolygons();
+    void readPositions();
+    void computePolygonNormals();
+    void readVMaps();
+    bool readSurfaces();
+    void smoothCornerNormals();
+    void buildUVVertices();
+    void buildFaces();
+
+    bool build();
+    // Shows the host error (second line: the item's name) and empties the
+    // database; answers false for the caller to pass on.
+    bool fail(const char* message, bool nameItem = true);
+    const char* itemName() const;
+
+    LWItemID m_Item = 0;
+    GlobalFunc* m_HostGlobals = nullptr;
+    std::string m_FileName;
+    int m_PositionSet = kNormalPositions;
+    bool m_AllowDiscontinuousUVs = false;
+    bool m_ExportDoubleSided = false;
+    bool m_Valid = false;
+
+    std::vector<PointRecord> m_Points;     // sorted by host ID
+    std::vector<PolygonRecord> m_Polygons; // in the host's scan order
+    std::vector<VMapRecord> m_VMaps;
+    std::vector<SurfaceRecord> m_Surfaces;
+    std::vector<UVVertex> m_UVVertices;
+    std::vector<FaceEntry> m_Faces;
+
+    // Held while the database is built; texture lookups during the build
+    // reuse the mesh instead of asking the host for one per corner.
+    const LWObjectInfo* m_pObjects = nullptr;
+    const LWTextureFuncs* m_pTextures = nullptr;
+    LWMeshInfo* m_pMesh = nullptr;
+};

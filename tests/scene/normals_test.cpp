@@ -1,0 +1,107 @@
+// Polygon normals and smoothed corner normals.
+#include "scene_fixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
+
+void expectNear(const Vec3f& actual, const Vec3f& expected) {
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(actual[k], expected[k], 1e-6f) << "component " << k;
+    }
+}
+
+class NormalsTest : public SceneFixture {
+protected:
+    LWSurfaceID skin = surface("Skin");
+    void setSmoothing(float radians) { scene.surface(skin).floats["SmoothingAngle"] = {radians, 0, 0}; }
+};
+
+TEST_F(NormalsTest, PolygonNormalsComeFromTheFirstSecondAndLastCornerOfEachPositionSet) {
+    const LWPntID a = point(0, 0, 0), b = point(2, 0, 0), c = point(2, 2, 0), d = point(0, 2, 0);
+    scene.setDeformed(object, d, 0, 0, 2); // the quad folds up into the x-z plane for the other set
+    polygon({a, b, c, d}, "Skin");
+    polygon({a, b}, "Skin");
+    polygon({a, b, b}, "Skin"); // degenerate: no direction to normalise
+
+    const CLWObjectDB db = build();
+    ASSERT_TRUE(db.isValid());
+    expectNear(db.polygons()[0].baseNormal, {0, 0, 1});
+    expectNear(db.polygons()[0].otherNormal, {0, -1, 0});
+    EXPECT_EQ(db.polygons()[1].baseNormal, (Vec3f{0, 0, 0}));
+    EXPECT_EQ(db.polygons()[2].baseNormal, (Vec3f{0, 0, 0}));
+}
+
+// Three faces of a cube meet at (1, 1, 1); below 90 degrees none of them
+// smooths into another.
+TEST_F(NormalsTest, ACubeCornerKeepsEachFacesNormalBelowARightAngle) {
+    const LWPntID corner = point(1, 1, 1);
+    const LWPntID x1 = point(1, 0, 1), x2 = point(1, 0, 0), x3 = point(1, 1, 0);
+    const LWPntID y1 = point(0, 1, 1), y2 = point(0, 1, 0);
+    const LWPntID z1 = point(0, 0, 1);
+    polygon({corner, x1, x2, x3}, "Skin"); // +x
+    polygon({corner, x3, y2, y1}, "Skin"); // +y
+    polygon({corner, y1, z1, x1}, "Skin"); // +z
+    const Vec3f faces[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+    setSmoothing(89.0f * kDegree);
+    const CLWObjectDB kept = build();
+    ASSERT_TRUE(kept.isValid());
+    for (int i = 0; i < 3; ++i) {
+        expectNear(kept.polygons()[i].baseNormal, faces[i]);
+        expectNear(kept.polygons()[i].corners[0].baseNormal, faces[i]);
+    }
+
+    setSmoothing(91.0f * kDegree);
+    const CLWObjectDB smoothed = build();
+    const float third = 1.0f / std::sqrt(3.0f), half = 1.0f / std::sqrt(2.0f);
+    for (int i = 0; i < 3; ++i) {
+        expectNear(smoothed.polygons()[i].corners[0].baseNormal, {third, third, third});
+    }
+    // (1, 1, 0) lies on the +x and +y faces only.
+    expectNear(smoothed.polygons()[0].corners[3].baseNormal, {half, half, 0});
+    expectNear(smoothed.polygons()[1].corners[1].baseNormal, {half, half, 0});
+}
+
+// Two triangles hinged along the y axis, 10 degrees apart.
+TEST_F(NormalsTest, AGentlyBentPairSmoothsItsSharedCornersWithinTheAngle) {
+    const float c = std::cos(10 * kDegree), s = std::sin(10 * kDegree);
+    const LWPntID hinge0 = point(0, 0, 0), hinge1 = point(0, 1, 0);
+    const LWPntID flat = point(1, 0, 0), bent = point(-c, 0, s);
+    scene.setDeformed(object, bent, -1, 0, 0); // flattened in the other set
+    polygon({hinge0, flat, hinge1}, "Skin");
+    polygon({hinge0, hinge1, bent}, "Skin");
+    const Vec3f up = {0, 0, 1}, tilted = {s, 0, c};
+    const Vec3f between = {std::sin(5 * kDegree), 0, std::cos(5 * kDegree)};
+
+    struct Case {
+        float degrees;
+        Vec3f shared0, shared1; // the hinge corners of the first and second triangle
+    };
+    const Case cases[] = {{0, up, tilted}, {-30, up, tilted}, {5, up, tilted}, {30, between, between}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.degrees);
+        setSmoothing(k.degrees * kDegree);
+        const CLWObjectDB db = build();
+        ASSERT_TRUE(db.isValid());
+        const PolygonRecord& first = db.polygons()[0];
+        const PolygonRecord& second = db.polygons()[1];
+        expectNear(first.baseNormal, up);
+        expectNear(second.baseNormal, tilted);
+        expectNear(first.corners[0].baseNormal, k.shared0);
+        expectNear(first.corners[2].baseNormal, k.shared0);
+        expectNear(second.corners[0].baseNormal, k.shared1);
+        expectNear(second.corners[1].baseNormal, k.shared1);
+        // Corners whose point has no other polygon keep the polygon's normal.
+        expectNear(first.corners[1].baseNormal, up);
+        expectNear(second.corners[2].baseNormal, tilted);
+        // Flattened, both triangles face up in the other set.
+        expectNear(second.otherNormal, up);
+        expectNear(second.corners[0].otherNormal, up);
+    }
+}
+
+} // namespace
