@@ -1,0 +1,32 @@
+// Reading LWO2 object files into the plain model.
+//
+// Every byte is treated as hostile: a result is either an object or one
+// error of the form "file: FORM.SURF.BLOK at byte 812: what is wrong", never
+// an exception. What the reader understands but leaves out (polygon types
+// other than FACE and PTCH, other polygon tags, non-still clips, unknown
+// chunks) and what it repairs (out-of-range enumerations, a BBOX that
+// disagrees with the points) is reported in `notes`, in the same form.
+#pragma once
+
+#include "headless/lwo2/lwo2_model.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless::lwo2 {
+
+struct ReadResult {
+    Object object; // empty on error
+    std::string error;
+    std::vector<std::string> notes;
+    bool ok() const { return error.empty(); }
+};
+
+// `fileName` only prefixes the messages.
+ReadResult readLwo2(std::span<const uint8_t> bytes, std::string_view fileName);
+ReadResult readLwo2File(const std::string& path);
+
+} // namespace headless::lwo2

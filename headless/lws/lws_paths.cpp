@@ -1,0 +1,183 @@
+#include "headless/lws/lws_paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace headless::lws {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxPathLength = 4096;
+
+struct Normalized {
+    std::vector<std::string> parts; // relative components
+    bool absolute = false;          // a host path: '/' first, no drive or volume
+};
+
+Normalized normalize(std::string_view written) {
+    std::string s(written);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    Normalized n;
+    // A drive ("C:") or volume ("HD1:") names another machine's disk.
+    const size_t colon = s.find(':');
+    const size_t slash = s.find('/');
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        s.erase(0, colon + 1);
+    } else {
+        n.absolute = !s.empty() && s.front() == '/';
+    }
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find('/', start);
+        if (end == std::string::npos) {
+            end = s.size();
+        }
+        if (end > start && s.compare(start, end - start, ".") != 0) {
+            n.parts.push_back(s.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return n;
+}
+
+bool isFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+fs::path joined(const fs::path& base, const std::vector<std::string>& parts, size_t from) {
+    fs::path p = base;
+    for (size_t i = from; i < parts.size(); ++i) {
+        p /= parts[i];
+    }
+    return p;
+}
+
+// Each component matched regardless of case, walking down from `base`.
+std::optional<fs::path> findNoCase(const fs::path& base, const std::vector<std::string>& parts, size_t from) {
+    fs::path at = base;
+    for (size_t i = from; i < parts.size(); ++i) {
+        if (parts[i] == "..") {
+            at /= "..";
+            continue;
+        }
+        std::error_code ec;
+        fs::directory_iterator it(at.empty() ? fs::path(".") : at, ec);
+        std::optional<fs::path> match;
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            if (sameNoCase(it->path().filename().string(), parts[i])) {
+                match = it->path();
+                break;
+            }
+        }
+        if (!match) {
+            return std::nullopt;
+        }
+        at = *match;
+    }
+    return isFile(at) ? std::optional<fs::path>(at) : std::nullopt;
+}
+
+// Where the tails start: the whole path, the part from an "Objects" folder,
+// then shorter and shorter tails.
+std::vector<size_t> tailStarts(const std::vector<std::string>& parts) {
+    std::vector<size_t> starts = {0};
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+        if (sameNoCase(parts[i], "Objects")) {
+            starts.push_back(i);
+            break;
+        }
+    }
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (std::find(starts.begin(), starts.end(), i) == starts.end() && parts[i] != "..") {
+            starts.push_back(i);
+        }
+    }
+    return starts;
+}
+
+} // namespace
+
+ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFolder,
+                               const fs::path& contentFolder) {
+    ResolvedPath out;
+    std::string_view trimmed = written;
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\r')) {
+        trimmed.remove_suffix(1);
+    }
+    const std::string shown = "'" + std::string(trimmed) + "'";
+    if (trimmed.size() > kMaxPathLength) {
+        out.error = "object path of " + std::to_string(trimmed.size()) + " characters is too long";
+        return out;
+    }
+    const Normalized n = normalize(trimmed);
+    if (n.parts.empty()) {
+        out.error = "object path " + shown + " names no file";
+        return out;
+    }
+    if (n.absolute) {
+        const fs::path p = joined("/", n.parts, 0);
+        out.tried.push_back(p);
+        if (isFile(p)) {
+            out.path = p;
+            return out;
+        }
+    }
+
+    std::vector<fs::path> bases;
+    auto addBase = [&](const fs::path& folder) {
+        const fs::path b = folder.lexically_normal();
+        if (std::find(bases.begin(), bases.end(), b) == bases.end()) {
+            bases.push_back(b);
+        }
+    };
+    if (!contentFolder.empty()) {
+        addBase(contentFolder);
+    }
+    const fs::path scene = sceneFolder.empty() ? fs::path(".") : sceneFolder;
+    addBase(scene);
+    addBase(scene / "..");
+    addBase(scene / ".." / "..");
+
+    const std::vector<size_t> starts = tailStarts(n.parts);
+    for (const fs::path& base : bases) {
+        for (size_t from : starts) {
+            const fs::path p = joined(base, n.parts, from).lexically_normal();
+            if (std::find(out.tried.begin(), out.tried.end(), p) != out.tried.end()) {
+                continue;
+            }
+            out.tried.push_back(p);
+            if (isFile(p)) {
+                out.path = p;
+                return out;
+            }
+        }
+    }
+    for (const fs::path& base : bases) {
+        for (size_t from : starts) {
+            if (std::optional<fs::path> p = findNoCase(base, n.parts, from)) {
+                out.path = *p;
+                return out;
+            }
+        }
+    }
+
+    out.error = "cannot find object file " + shown + "; tried";
+    for (size_t i = 0; i < out.tried.size(); ++i) {
+        out.error += (i == 0 ? " " : ", ") + out.tried[i].string();
+    }
+    out.error += " (and the same names in any case)";
+    return out;
+}
+
+} // namespace headless::lws
