@@ -1,6 +1,11 @@
 #include "demo_scene.h"
 
+#include "headless/host.h"
+#include "host/services.h"
+#include "plugins/material_attributes.h"
+#include "plugins/material_shader.h"
 #include "settings/object_list.h"
+#include "settings/sequence_info.h"
 #include "settings/text.h"
 
 #include <vector>
@@ -14,16 +19,67 @@ constexpr double kPi = 3.14159265358979323846;
 const std::string kHullFile = "objects/Hull.lwo";
 const std::string kHullLowFile = "objects/Hull-low.lwo";
 const std::string kArmFile = "objects/Arm.lwo";
+const std::string kKeelFile = "objects/Keel.lwo";
 
-// A surface whose colour comes from an image through the "HullUV" map.
-void addHullSkin(headless::Scene& scene, const std::string& objectFile, LWImageID image) {
+// The shader's activation as the host calls it: the module's services, then
+// the instance callbacks.
+int activateMaterialAttributes(void* handler) {
+    if (acquireHostServices(headless::Host::global()) != AFUNC_OK)
+        return AFUNC_BADGLOBAL;
+    setMaterialAttributesCallbacks(*static_cast<LWShaderHandler*>(handler));
+    return AFUNC_OK;
+}
+
+// The material attributes the artist attaches to a surface; null when the
+// scene has no host to apply the shader.
+CLWESData* attachMaterialAttributes(LWSurfaceID surface) {
+    headless::Host* host = headless::Host::current();
+    if (host == nullptr)
+        return nullptr;
+    host->registerShader(kMaterialAttributesServer, activateMaterialAttributes);
+    if (!host->applySurfaceShader(surface, kMaterialAttributesServer))
+        return nullptr;
+    return static_cast<CLWESData*>(host->surfaceShader(surface, 0)->instance);
+}
+
+// The first layer of a new texture on the surface's channel shows the image.
+headless::TextureLayer& addImageLayer(headless::Scene& scene, LWSurfaceID surface, const char* channel,
+                                      LWImageID image) {
+    LWTLayerID layer = scene.addTextureLayer(scene.addTexture(surface, channel), LWTLT_IMAGE);
+    headless::TextureLayer& texture = scene.textureLayer(layer);
+    texture.image = image;
+    return texture;
+}
+
+// A surface whose colour comes from an image through the "HullUV" map, with
+// a detail image of planks over it.
+void addHullSkin(headless::Scene& scene, const std::string& objectFile, LWImageID image, LWImageID planks) {
     LWSurfaceID skin = scene.addSurface("HullSkin", objectFile);
     scene.surface(skin).floats["SmoothingAngle"] = {kPi / 3.0, 0.0, 0.0};
-    LWTLayerID layer = scene.addTextureLayer(scene.addTexture(skin, "BaseColor"), LWTLT_IMAGE);
-    headless::TextureLayer& colour = scene.textureLayer(layer);
+    headless::TextureLayer& colour = addImageLayer(scene, skin, "BaseColor", image);
     colour.projection = LWTXPROJ_UV;
     colour.uvMap = "HullUV";
-    colour.image = image;
+    addImageLayer(scene, skin, "Diffuse", planks);
+}
+
+// The sail shows an image-file-list animation (flag01, flag02, ...) and is
+// drawn additively.
+void addSail(headless::Scene& scene) {
+    LWSurfaceID sail = scene.addSurface("Sail", kHullFile);
+    scene.surface(sail).ints["Sidedness"] = 3;
+    scene.surface(sail).floats["Transparency"] = {0.25, 0.0, 0.0};
+    addImageLayer(scene, sail, "BaseColor", scene.addImage("images/flag01.tga"));
+    if (CLWESData* attributes = attachMaterialAttributes(sail)) {
+        attributes->TransparencyType = 1; // additive
+        attributes->IsIFL = 1;
+    }
+}
+
+// Polished metal: a reflectance map over the surface's reflectivity.
+void addMetal(headless::Scene& scene) {
+    LWSurfaceID metal = scene.addSurface("Metal", kArmFile);
+    scene.surface(metal).floats["Reflectivity"] = {0.4, 0.0, 0.0};
+    addImageLayer(scene, metal, "Reflectivity", scene.addImage("images/chrome.png"));
 }
 
 void setUV(headless::Scene& scene, LWItemID object, LWPntID point, float u, float v) {
@@ -67,6 +123,19 @@ void buildHullLow(headless::Scene& scene, LWItemID low) {
     scene.addPolygon(low, {a, c, d}, "HullSkin");
 }
 
+// A closed box around the hull's deck and keel, two triangles a side.
+void buildKeel(headless::Scene& scene, LWItemID keel) {
+    std::vector<LWPntID> p;
+    for (int i = 0; i < 8; ++i)
+        p.push_back(scene.addPoint(keel, i & 1 ? 1.0f : -1.0f, i & 2 ? 0.0f : -0.8f, i & 4 ? 1.0f : -1.0f));
+    const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& q : quads) {
+        scene.addPolygon(keel, {p[q[0]], p[q[1]], p[q[2]]}, "");
+        scene.addPolygon(keel, {p[q[0]], p[q[2]], p[q[3]]}, "");
+    }
+}
+
 // A column of three rings standing at x = 1.5: the bottom follows Upper, the
 // top Lower, the middle both by half.
 void buildArm(headless::Scene& scene, LWItemID arm) {
@@ -94,12 +163,53 @@ void buildArm(headless::Scene& scene, LWItemID arm) {
     }
 }
 
+// Over the "sail" sequence (frames 0 to 12, 0.4 seconds at the scene's 30
+// frames per second) the ship glides forward, the hull rocks, the arm waves
+// and fades out.
+constexpr double kSailEnd = 12.0 / 30.0;
+
+void addSailingMotion(headless::Scene& scene, const DemoItems& items) {
+    scene.keyPosition(items.ship, 0.0, 0.0, 0.0, 0.0);
+    scene.keyPosition(items.ship, kSailEnd, 0.0, 0.0, 1.0);
+    scene.keyRotation(items.hull, 0.0, kPi / 6.0, 0.0, 0.0);
+    scene.keyRotation(items.hull, kSailEnd / 2.0, kPi / 6.0, 0.0, 0.1);
+    scene.keyRotation(items.hull, kSailEnd, kPi / 6.0, 0.0, 0.0);
+    scene.keyRotation(items.upper, 0.0, 0.0, 0.0, 0.0);
+    scene.keyRotation(items.upper, kSailEnd, 0.0, 0.4, 0.0);
+    scene.keyRotation(items.lower, 0.0, 0.0, 0.0, 0.0);
+    scene.keyRotation(items.lower, kSailEnd, 0.3, 0.0, 0.0);
+    scene.keyDissolve(items.arm, 0.0, 0.25);
+    scene.keyDissolve(items.arm, kSailEnd, 1.0);
+}
+
+// The sequence repeats; half way through it fires trigger 1, and each cycle
+// carries the ship one unit forward. The sail's image list plays along.
+void addSailSequence(CLWData& data, const DemoItems& items) {
+    data.ExportSequences = 1;
+    SequenceInfo& seq = *sequenceAt(data.SequenceList, newSequence(data.SequenceList));
+    setName(seq.Name, "sail");
+    setStartFrame(seq, 0);
+    setEndFrame(seq, 12);
+    setFPS(seq, 30);
+    seq.Cyclic = 1;
+    addNode(seq, items.ship, kNodePosition | kNodeRotation);
+    for (LWItemID turning : {items.hull, items.upper, items.lower})
+        addNode(seq, turning, kNodeRotation);
+    addObject(seq, items.arm, kObjectVisibility);
+    addTrigger(seq, 1, 6, 1, 0);
+    seq.UseGroundTransform = 1;
+    seq.GroundTranslation = {0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < iflMaterialAttributesCount(); ++i)
+        addIflMaterial(seq, iflMaterialAttributesAt(i)->MaterialKey);
+}
+
 } // namespace
 
 DemoItems buildDemoScene(headless::Scene& scene) {
     scene.name = "Demo";
     DemoItems items;
     LWImageID hullImage = scene.addImage("images/hull.png");
+    LWImageID planksImage = scene.addImage("images/planks.tga");
 
     items.ship = scene.addObject("Ship");
 
@@ -107,9 +217,8 @@ DemoItems buildDemoScene(headless::Scene& scene) {
     scene.setParent(items.hull, items.ship);
     scene.setPosition(items.hull, 0.0, 0.5, 0.0);
     scene.setRotation(items.hull, kPi / 6.0, 0.0, 0.0);
-    addHullSkin(scene, kHullFile, hullImage);
-    LWSurfaceID sail = scene.addSurface("Sail", kHullFile);
-    scene.surface(sail).ints["Sidedness"] = 3;
+    addHullSkin(scene, kHullFile, hullImage, planksImage);
+    addSail(scene);
     buildHull(scene, items.hull);
 
     // Skinned points are exported in object space and the bones carry them,
@@ -117,7 +226,7 @@ DemoItems buildDemoScene(headless::Scene& scene) {
     items.arm = scene.addObject("Arm", kArmFile);
     scene.setParent(items.arm, items.ship);
     scene.setDissolve(items.arm, 0.25);
-    scene.addSurface("Metal", kArmFile);
+    addMetal(scene);
     buildArm(scene, items.arm);
     items.upper = scene.addBone(items.arm, "Upper");
     scene.setRest(items.upper, {1.5, 0.0, 0.0}, {0.0, -kPi / 2.0, 0.0});
@@ -128,8 +237,17 @@ DemoItems buildDemoScene(headless::Scene& scene) {
     scene.item(items.lower).weightMap = "lower";
 
     items.hullLow = scene.addObject("Hull-low", kHullLowFile);
-    addHullSkin(scene, kHullLowFile, hullImage);
+    addHullSkin(scene, kHullLowFile, hullImage, planksImage);
     buildHullLow(scene, items.hullLow);
+
+    // Where the hull stands, as the engine's collision tests see it.
+    items.keel = scene.addObject("Keel", kKeelFile);
+    scene.setParent(items.keel, items.ship);
+    scene.setPosition(items.keel, 0.0, 0.5, 0.0);
+    scene.setRotation(items.keel, kPi / 6.0, 0.0, 0.0);
+    buildKeel(scene, items.keel);
+
+    addSailingMotion(scene, items);
     return items;
 }
 
@@ -141,6 +259,7 @@ void configureDemoSaveSet(CLWData& data, const DemoItems& items, const std::stri
     setDetailPixelSize(data, 2, 16);
     data.DetailIsBillboard[2] = 1;
     data.MinPixelSize = 8;
+    data.CollisionType = kCollisionUseMesh;
 
     for (LWItemID exported : {items.ship, items.hull, items.arm})
         if (ObjectInfo* record = objectRecord(data, exported))
@@ -152,6 +271,10 @@ void configureDemoSaveSet(CLWData& data, const DemoItems& items, const std::stri
     }
     if (ObjectInfo* arm = objectRecord(data, items.arm))
         arm->DetailRotation[1] = 2; // the far arm turns to face the camera
+    if (ObjectInfo* keel = objectRecord(data, items.keel))
+        keel->ExportType = kExportCollisionMesh;
+
+    addSailSequence(data, items);
 }
 
 } // namespace KestrelDemo

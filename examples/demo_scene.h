@@ -6,10 +6,15 @@
 //   |           double-sided sail; its second detail level comes from the
 //   |           replacement object Hull-low
 //   +- Arm      a skinned part: two bones, Upper and Lower, with weight maps
+//   +- Keel     a box around the hull, exported as its collision mesh
 //   Hull-low    the replacement geometry (not exported itself)
 //
+// The surfaces make every kind of material: the hull's skin an image with a
+// detail map, the sail an additive image-file-list (IFL) material through
+// the material attributes shader, the arm's metal a reflectance map.
+//
 // The save set has three detail levels: the objects' own geometry, the
-// replacement level and a billboard detail.
+// replacement level and a billboard detail; the keel adds a collision detail.
 #pragma once
 
 #include "headless/scene.h"
@@ -26,6 +31,7 @@ struct DemoItems {
     LWItemID arm = 0;
     LWItemID upper = 0;
     LWItemID lower = 0;
+    LWItemID keel = 0;
 };
 
 DemoItems buildDemoScene(headless::Scene& scene);

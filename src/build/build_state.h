@@ -23,6 +23,11 @@ struct BuildState {
     int RootNodeIndex = -1;
     // Meshes the exported objects have added so far: the next object's first mesh.
     int startMesh = 0;
+    // The objects the object phase made, in object-list order; collision
+    // objects follow them.
+    int visibleObjectCount = 0;
+    // The scene object of each of those shape objects, in the same order.
+    std::vector<LWItemID> objectItems;
     // Set when the shape must not be written; names what was refused.
     std::string refusedLine1;
     std::string refusedLine2;

@@ -83,6 +83,7 @@ void ObjectBuilder::build() {
     object.nameIndex = shape.addName(m_Name);
     object.nodeIndex = m_Node;
     shape.objects.push_back(object);
+    m_State.objectItems.push_back(m_Info.LWItemID);
     m_State.startMesh += object.meshCount;
 
     KSH::ObjectState objectState;

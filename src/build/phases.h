@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Materials, the IFL materials and MaterialSurfaces (hook: the scene's
-// surfaces are not turned into materials yet).
+// Materials from every surface of the scene, the IFL materials with
+// state.iflSurfaces, and MaterialSurfaces.
 void materialPhase(BuildState& state);
 
 // One shape node per entry of the node list, with its rest transform.
@@ -21,10 +21,12 @@ void objectPhase(BuildState& state);
 // One detail per detail level.
 void detailPhase(BuildState& state);
 
-// Collision objects, meshes and details (hook: nothing is built yet).
+// Collision objects, meshes and details after CollisionType: a box or
+// cylinder around the shape, or the collision and line-of-sight objects.
 void collisionPhase(BuildState& state);
 
-// Animation sequences (hook: nothing is built yet).
+// Animation sequences, after an IK pass over the preview range. Stops,
+// leaving state.refused() set, at a sequence the file format cannot hold.
 void sequencePhase(BuildState& state);
 
 // The shape node that carries an item: its own node, else the "Root" node

@@ -13,6 +13,7 @@ bool CLWShapeBuilder::build() {
         cleanUp();
         return false;
     }
+    m_State.visibleObjectCount = static_cast<int>(m_State.shape.objects.size());
     detailPhase(m_State);
     computeShapeBounds();
     collisionPhase(m_State);
@@ -22,7 +23,7 @@ bool CLWShapeBuilder::build() {
     m_State.shape.setSmallestSize(m_State.data.MinPixelSize);
     sequencePhase(m_State);
     cleanUp();
-    return true;
+    return !m_State.refused();
 }
 
 void CLWShapeBuilder::computeShapeBounds() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,20 +78,75 @@ TEST_F(KshexportTest, TheDemoShapeReadsBackWhole) {
     ASSERT_EQ(info.status, 0) << info.out << info.err;
     const nlohmann::json shape = nlohmann::json::parse(info.out);
     EXPECT_EQ(shape["kind"], "ksh");
-    EXPECT_EQ(shape["counts"]["nodes"], 5);
-    EXPECT_EQ(shape["counts"]["objects"], 2);
-    EXPECT_EQ(shape["counts"]["meshes"], 6);
-    EXPECT_EQ(shape["counts"]["details"], 3);
-    EXPECT_EQ(shape["counts"]["objectStates"], 2);
+    EXPECT_EQ(shape["counts"]["nodes"], 6);
+    EXPECT_EQ(shape["counts"]["objects"], 3);
+    EXPECT_EQ(shape["counts"]["meshes"], 10);
+    EXPECT_EQ(shape["counts"]["details"], 4);
+    // One state per object, then the "sail" sequence's twelve keys.
+    EXPECT_EQ(shape["counts"]["objectStates"], 3 + 12);
     EXPECT_EQ(shape["counts"]["subShapes"], 1);
     EXPECT_EQ(shape["details"][2]["subShapeIndex"], -1);
     EXPECT_EQ(shape["objectStates"][1]["visibility"], 0.75);
-    // The hull, its replacement level and its billboard level; the arm skinned twice.
-    ASSERT_EQ(shape["meshes"].size(), 6u);
-    const char* types[] = {"standard", "standard", "null", "skin", "skin", "null"};
-    for (std::size_t m = 0; m < 6; ++m)
+    // The hull, its replacement level and its billboard level; the arm skinned
+    // twice; the keel's collision mesh at the collision detail only.
+    ASSERT_EQ(shape["meshes"].size(), 10u);
+    const char* types[] = {"standard", "standard", "null", "skin", "skin",
+                           "null",     "null",     "null", "null", "standard"};
+    for (std::size_t m = 0; m < 10; ++m)
         EXPECT_EQ(shape["meshes"][m]["type"], types[m]) << m;
     EXPECT_EQ(shape["meshes"][3]["boneNodes"], nlohmann::json::array({3, 4}));
+}
+
+TEST_F(KshexportTest, TheDemoShapeHasItsMaterialsAndACollisionDetail) {
+    const fs::path file = folder / "demo.ksh";
+    ASSERT_EQ(kshexport("--quiet -o " + quoted(file)).status, 0);
+    Outcome info = kshinfo(quoted(file) + " --json");
+    ASSERT_EQ(info.status, 0) << info.out << info.err;
+    const nlohmann::json shape = nlohmann::json::parse(info.out);
+
+    // Each surface's maps come before its own material.
+    std::vector<std::string> names;
+    for (const auto& material : shape["materials"])
+        names.push_back(material["name"]);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"planks", "hull", "flag01", "chrome", "Unnamed", "planks", "hull"}));
+    EXPECT_EQ(shape["materials"][1]["detailMaterial"], 0);
+    EXPECT_EQ(shape["materials"][4]["reflectanceMaterial"], 3);
+    ASSERT_EQ(shape["iflMaterials"].size(), 1u);
+    EXPECT_EQ(shape["iflMaterials"][0]["name"], "flag01.ifl");
+    EXPECT_EQ(shape["iflMaterials"][0]["materialIndex"], 2);
+    EXPECT_EQ(shape["materials"][2]["flags"], 0x0800004F); // additive, transparent, IFL
+
+    const std::size_t materialCount = shape["materials"].size();
+    for (const auto& mesh : shape["meshes"]) {
+        if (!mesh.contains("primitives"))
+            continue;
+        for (const auto& primitive : mesh["primitives"]) {
+            if (!primitive["material"].is_null()) {
+                EXPECT_LT(primitive["material"].get<std::size_t>(), materialCount);
+            }
+        }
+    }
+
+    // Sizes never select the collision detail: it follows the visible ones.
+    std::vector<std::string> details;
+    bool collisionSeen = false;
+    for (const auto& detail : shape["details"]) {
+        details.push_back(detail["name"]);
+        const bool collision = detail["size"].get<double>() < 0;
+        EXPECT_TRUE(collision || !collisionSeen) << detail["name"];
+        collisionSeen = collisionSeen || collision;
+    }
+    EXPECT_EQ(details, (std::vector<std::string>{"Detail-1", "Detail-2", "Detail-3", "Collision-1"}));
+    EXPECT_EQ(shape["details"][3]["size"], -1.0);
+    EXPECT_EQ(shape["details"][3]["polygonCount"], 12);
+
+    const nlohmann::json& col = shape["objects"][2];
+    EXPECT_EQ(col["name"], "Col-1");
+    EXPECT_EQ(col["meshCount"], 4);
+    EXPECT_EQ(shape["nodes"][col["nodeIndex"].get<std::size_t>()]["name"], "Keel-node");
+    for (const auto& primitive : shape["meshes"][9]["primitives"])
+        EXPECT_TRUE(primitive["material"].is_null());
 }
 
 TEST_F(KshexportTest, TwoExportsInARowGiveIdenticalFiles) {
@@ -127,11 +183,12 @@ TEST_F(KshexportTest, AnEmptyOutputNameFailsTheSettingsCheck) {
 }
 
 // A file size limit stops the write half way (the signal it raises is
-// ignored, so the write fails as on a full disk).
+// ignored, so the write fails as on a full disk). Quiet, so that the limit
+// meets the shape file and not the monitor's lines on standard error.
 TEST_F(KshexportTest, AFailedExportLeavesThePreviousFileAsItWas) {
     const fs::path file = folder / "demo.ksh";
     std::ofstream(file, std::ios::binary) << "the previous export";
-    Outcome exported = kshexport("-o " + quoted(file), "trap '' XFSZ; ulimit -f 2");
+    Outcome exported = kshexport("--quiet -o " + quoted(file), "trap '' XFSZ; ulimit -f 2");
     EXPECT_EQ(exported.status, 1) << exported.err;
     EXPECT_NE(exported.err.find("Error writing KSH file."), std::string::npos) << exported.err;
     EXPECT_EQ(slurp(file), "the previous export");
