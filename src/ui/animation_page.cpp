@@ -185,10 +185,10 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
     const int gap = ctl::x(pf, a.fps) - gapLeft;
     ctl::moveTo(pf, a.endFrame, gapLeft + (gap - ctl::w(pf, a.endFrame)) / 2, ctl::y(pf, a.startFrame));
     // The name's field starts where the frame field does.
-    ctl::moveX(pf, a.seqName,
-               left + ctl::labelWidth(pf, a.startFrame) - ctl::labelWidth(pf, a.seqName));
+    ctl::moveX(pf, a.seqName, left + ctl::labelWidth(pf, a.startFrame) - ctl::labelWidth(pf, a.seqName));
 
-    a.cyclic = add(BoolControl, "Sequence will automatically cycle", nullptr, fieldEvent<&SequenceInfo::Cyclic, false>);
+    a.cyclic = add(BoolControl, "Sequence will automatically cycle", nullptr,
+                   fieldEvent<&SequenceInfo::Cyclic, false>);
     a.priority = add(NumControl, "Priority:", nullptr, numberEvent<setPriority>);
     sameRowRight(a.priority, a.cyclic, ctl::right(pf, a.fps));
     a.blend = add(BoolControl, "Export as a blend sequence", nullptr, fieldEvent<&SequenceInfo::Blend, true>);
@@ -197,7 +197,8 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
     sameRowRight(a.blendReferenceFrame, a.blend, right);
     LWControlDesc scale{};
     scale.items = kScaleTypes;
-    a.scaleType = add(ChoiceControl, "Sequence scale type:", &scale, fieldEvent<&SequenceInfo::ScaleType, true>);
+    a.scaleType =
+        add(ChoiceControl, "Sequence scale type:", &scale, fieldEvent<&SequenceInfo::ScaleType, true>);
 
     LWControlDesc tabs{};
     tabs.items = kSubTabNames;
@@ -251,13 +252,14 @@ void showAnimationPage(CGUIMeshSelector& panel, int mode) {
 
     for (LWControl* c : {a.exportSequences, a.setupIK, a.animationList, a.newSeq, a.deleteSeq, a.divider})
         ctl::draw(pf, c, drawMode);
-    for (LWControl* c : {a.exportKAM, a.seqName, a.fps, a.priority, a.startFrame, a.endFrame, a.cyclic, a.blend,
-                         a.scaleType})
+    for (LWControl* c : {a.exportKAM, a.seqName, a.fps, a.priority, a.startFrame, a.endFrame, a.cyclic,
+                         a.blend, a.scaleType})
         ctl::drawGhosted(pf, c, drawMode, seq == nullptr);
 
     if (seq == nullptr) {
         ctl::setText(pf, a.seqName, "");
-        for (LWControl* c : {a.fps, a.startFrame, a.endFrame, a.cyclic, a.blend, a.blendReferenceFrame, a.scaleType})
+        for (LWControl* c :
+             {a.fps, a.startFrame, a.endFrame, a.cyclic, a.blend, a.blendReferenceFrame, a.scaleType})
             ctl::setInt(pf, c, 0);
     } else {
         ctl::setText(pf, a.seqName, seq->Name);

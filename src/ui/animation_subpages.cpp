@@ -15,7 +15,8 @@ constexpr ShowFunction kSubPages[kSubTabCount] = {showSequenceNodesPage, showSeq
 } // namespace
 
 SequenceInfo* selectedSequence(const CGUIMeshSelector& panel) {
-    return panel.m_pSettings ? sequenceAt(panel.m_pSettings->SequenceList, panel.m_iSelectedSequence) : nullptr;
+    return panel.m_pSettings ? sequenceAt(panel.m_pSettings->SequenceList, panel.m_iSelectedSequence)
+                             : nullptr;
 }
 
 void showSubPage(CGUIMeshSelector& panel, int index, int mode) {

@@ -10,7 +10,8 @@
 
 namespace ctl {
 
-// Adds a control carrying `userData` and `event`; a divider gets neither.
+// Adds a control carrying `userData` and `event`; without an event (a
+// divider) it carries neither.
 inline LWControl* add(const LWPanelFuncs* pf, LWPanelID panel, LWControlKind kind, const char* label,
                       const LWControlDesc* desc, void* userData, LWCtlEvent* event) {
     LWControl* c = pf->addControl(panel, kind, label, desc);

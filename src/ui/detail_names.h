@@ -3,8 +3,8 @@
 #pragma once
 
 inline constexpr const char* kDetailNames[] = {
-    "Detail-1",  "Detail-2",  "Detail-3",  "Detail-4",  "Detail-5",  "Detail-6",  "Detail-7",  "Detail-8",
-    "Detail-9",  "Detail-10", "Detail-11", "Detail-12", "Detail-13", "Detail-14", "Detail-15", "Detail-16",
+    "Detail-1", "Detail-2",  "Detail-3",  "Detail-4",  "Detail-5",  "Detail-6",  "Detail-7",  "Detail-8",
+    "Detail-9", "Detail-10", "Detail-11", "Detail-12", "Detail-13", "Detail-14", "Detail-15", "Detail-16",
 };
 inline constexpr int kDetailNameCount = 16;
 // The levels the panel offers.

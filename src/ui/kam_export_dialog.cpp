@@ -62,17 +62,19 @@ bool CGUIKAMExport::build(CLWData* settings, const LWPanelFuncs* panelFuncs, LWP
     LWControlDesc desc{};
     desc.width = 50;
     m_pSaveAs = ctl::add(panelFuncs, panel, SaveControl, "Save As:", &desc, this, saveAsEvent);
-    m_pExportButton = ctl::add(panelFuncs, panel, ButtonControl, "Export KAM File", nullptr, this, exportEvent);
+    m_pExportButton =
+        ctl::add(panelFuncs, panel, ButtonControl, "Export KAM File", nullptr, this, exportEvent);
     if (const SequenceInfo* seq = this->sequence())
         ctl::setText(panelFuncs, m_pSaveAs, seq->KAMFileName);
-    ctl::moveTo(panelFuncs, m_pExportButton, ctl::right(panelFuncs, m_pSaveAs) + 10, ctl::y(panelFuncs, m_pSaveAs));
+    ctl::moveTo(panelFuncs, m_pExportButton, ctl::right(panelFuncs, m_pSaveAs) + 10,
+                ctl::y(panelFuncs, m_pSaveAs));
     return true;
 }
 
 void CGUIKAMExport::draw() {
     const SequenceInfo* seq = sequence();
     ctl::draw(m_pPanelFuncs, m_pSaveAs, DR_RENDER);
-    ctl::drawGhosted(m_pPanelFuncs, m_pExportButton, DR_RENDER, seq == nullptr);
+    ctl::drawGhosted(m_pPanelFuncs, m_pExportButton, DR_RENDER, seq == nullptr || seq->KAMFileName.empty());
 }
 
 SequenceInfo* CGUIKAMExport::sequence() const {

@@ -27,7 +27,7 @@ int selectedGlobalDetail(const CGUIMeshSelector& panel) {
 
 std::array<LWControl*, 8> detailEditors(const CGUIMeshSelector& panel) {
     const GlobalControls& g = panel.m_Global;
-    return {g.lodPixelSize, g.billboard,  g.equatorSteps, g.polarSteps,
+    return {g.lodPixelSize, g.billboard,   g.equatorSteps, g.polarSteps,
             g.polarAngle,   g.textureSize, g.includePoles, g.detailLevel};
 }
 
@@ -143,7 +143,8 @@ void polarAngleEvent(LWControl* control, void* data) {
 void textureSizeEvent(LWControl* control, void* data) {
     editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
         const int i = ctl::getInt(panel.m_pPanelFuncs, control);
-        s.BillboardTextureSize[r] = i >= 0 && i < static_cast<int>(kTextureSizes.size()) ? kTextureSizes[i] : 0;
+        s.BillboardTextureSize[r] =
+            i >= 0 && i < static_cast<int>(kTextureSizes.size()) ? kTextureSizes[i] : 0;
     });
 }
 

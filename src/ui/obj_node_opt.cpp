@@ -66,8 +66,10 @@ bool CGUIObjNodeOpt::build(int mode, CLWData* settings, const LWPanelFuncs* pane
     v = lwValueHook(opened);
     panelFuncs->set(panel, PAN_USEROPEN, &v);
 
-    m_pPositionControl = ctl::add(panelFuncs, panel, BoolControl, "Position Channel", nullptr, this, positionEvent);
-    m_pRotationControl = ctl::add(panelFuncs, panel, BoolControl, "Rotation Channel", nullptr, this, rotationEvent);
+    m_pPositionControl =
+        ctl::add(panelFuncs, panel, BoolControl, "Position Channel", nullptr, this, positionEvent);
+    m_pRotationControl =
+        ctl::add(panelFuncs, panel, BoolControl, "Rotation Channel", nullptr, this, rotationEvent);
     m_pScaleControl = ctl::add(panelFuncs, panel, BoolControl, "Scale Channel", nullptr, this, scaleEvent);
 
     // Adding usually animates rotations only; removing clears everything.
@@ -82,5 +84,6 @@ bool CGUIObjNodeOpt::build(int mode, CLWData* settings, const LWPanelFuncs* pane
 }
 
 int CGUIObjNodeOpt::channelBits() const {
-    return (m_bPosition ? kNodePosition : 0) | (m_bRotation ? kNodeRotation : 0) | (m_bScale ? kNodeScale : 0);
+    return (m_bPosition ? kNodePosition : 0) | (m_bRotation ? kNodeRotation : 0) |
+           (m_bScale ? kNodeScale : 0);
 }

@@ -4,10 +4,13 @@
 #include "ui/control_helpers.h"
 #include "ui/object_lists.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
-const char* const kExportTypes[] = {"Do not export",  "Mesh or Node",       "Collision Mesh",
-                                    "Node Only",      "LOS Collision Mesh", nullptr};
+const char* const kExportTypes[] = {"Do not export", "Mesh or Node",       "Collision Mesh",
+                                    "Node Only",     "LOS Collision Mesh", nullptr};
 const char* const kRotations[] = {"Normal", "Billboard", "BillboardZ", nullptr};
 const char* const kNormals[] = {"Standard", "Encoded", nullptr};
 const char* const kDetailRotations[] = {"From Object", "Normal", "Billboard", "BillboardZ", nullptr};
@@ -107,6 +110,19 @@ LWControlDesc listDesc(CGUIMeshSelector& panel, int width, int rows, int (*count
     return d;
 }
 
+// Lines up the right edges of `others` on that of `anchor`. A control too
+// wide to end there without reaching left of `left` moves the common edge
+// (the anchor included) further right instead.
+void alignRightEdges(const LWPanelFuncs* pf, LWControl* anchor, std::initializer_list<LWControl*> others,
+                     int left) {
+    int edge = ctl::right(pf, anchor);
+    for (LWControl* c : others)
+        edge = std::max(edge, left + ctl::w(pf, c));
+    ctl::alignRight(pf, anchor, edge);
+    for (LWControl* c : others)
+        ctl::alignRight(pf, c, edge);
+}
+
 LWControlDesc itemsDesc(const char* const* items) {
     LWControlDesc d{};
     d.items = items;
@@ -131,10 +147,15 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
         ctl::moveX(pf, c, left);
         return c;
     };
-    // The dividers run across the panel with three pixels to spare each side.
+    // The dividers run across the panel as wide as the tab's rows make it,
+    // with three pixels to spare each side; the width is taken once so that
+    // the first divider does not widen the second.
+    int panelWidth = 0;
     auto divider = [&]() {
+        if (panelWidth == 0)
+            panelWidth = lwPanInt(pf, id, PAN_W);
         LWControlDesc d{};
-        d.width = lwPanInt(pf, id, PAN_W) - 6;
+        d.width = panelWidth - 6;
         LWControl* c = pf->addControl(id, BorderControl, "", &d);
         ctl::moveX(pf, c, 3);
         return c;
@@ -150,13 +171,14 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
     ctl::moveTo(pf, o.kshName, ctl::right(pf, o.lwName) + 10, ctl::y(pf, o.lwName));
     o.divider1 = divider();
 
-    o.exportAs = add(PopupControl, "Export As:", itemsDesc(kExportTypes), objectPopupEvent<&ObjectInfo::ExportType>);
-    o.rotateAs = add(PopupControl, "Rotate As:", itemsDesc(kRotations), objectPopupEvent<&ObjectInfo::GlobalRotation>);
-    o.polygonNormals =
-        add(PopupControl, "Polygon Normals:", itemsDesc(kNormals), objectPopupEvent<&ObjectInfo::EncodedNormals>);
+    o.exportAs =
+        add(PopupControl, "Export As:", itemsDesc(kExportTypes), objectPopupEvent<&ObjectInfo::ExportType>);
+    o.rotateAs =
+        add(PopupControl, "Rotate As:", itemsDesc(kRotations), objectPopupEvent<&ObjectInfo::GlobalRotation>);
+    o.polygonNormals = add(PopupControl, "Polygon Normals:", itemsDesc(kNormals),
+                           objectPopupEvent<&ObjectInfo::EncodedNormals>);
     ctl::moveX(pf, o.polygonNormals, left + 6);
-    ctl::alignRight(pf, o.exportAs, ctl::right(pf, o.polygonNormals));
-    ctl::alignRight(pf, o.rotateAs, ctl::right(pf, o.polygonNormals));
+    alignRightEdges(pf, o.polygonNormals, {o.exportAs, o.rotateAs}, left);
     o.divider2 = divider();
 
     o.lodList = add(MultiListBoxControl, "LOD List",
@@ -166,13 +188,13 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
     items.itemType = LWI_OBJECT;
     o.detailObject = add(LWListControl, "Obj:", items, detailObjectEvent);
     o.detailRotation = add(PopupControl, "Rotate As:", itemsDesc(kDetailRotations), detailRotationEvent);
-    ctl::alignRight(pf, o.detailObject, ctl::right(pf, o.detailRotation));
+    alignRightEdges(pf, o.detailRotation, {o.detailObject}, left);
 }
 
 void showObjectsPage(CGUIMeshSelector& panel, int mode) {
     const ObjectsControls& o = panel.m_Objects;
     const int drawMode = mode == kPageShow ? DR_RENDER : DR_ERASE;
-    for (LWControl* c : {o.meshList, o.lwName, o.kshName, o.divider1, o.exportAs, o.rotateAs, o.polygonNormals,
-                         o.divider2, o.lodList, o.detailObject, o.detailRotation})
+    for (LWControl* c : {o.meshList, o.lwName, o.kshName, o.divider1, o.exportAs, o.rotateAs,
+                         o.polygonNormals, o.divider2, o.lodList, o.detailObject, o.detailRotation})
         ctl::draw(panel.m_pPanelFuncs, c, drawMode);
 }

@@ -29,8 +29,8 @@ void buildSequenceGroundPage(CGUIMeshSelector& panel) {
     a.useGroundTransform =
         addSubPageControl(panel, BoolControl, "Use simple ground transformation", nullptr, useGroundEvent);
     ctl::moveTo(pf, a.useGroundTransform, subPageLeft(panel), subPageTop(panel));
-    a.groundTranslation =
-        addSubPageControl(panel, FVecControl, "Simple Ground Translation (x y z):", nullptr, translationEvent);
+    a.groundTranslation = addSubPageControl(panel, FVecControl, "Simple Ground Translation (x y z):", nullptr,
+                                            translationEvent);
 }
 
 void showSequenceGroundPage(CGUIMeshSelector& panel, int mode) {

@@ -95,13 +95,14 @@ void removeAllEvent(LWControl*, void* data) {
 
 void buildSequenceMaterialsPage(CGUIMeshSelector& panel) {
     AnimationControls& a = panel.m_Animation;
-    const SubPageHead head = addSubPageHead(panel, "Add All Surfaces", addAllEvent, "Remove All Surfaces",
-                                            removeAllEvent, "Animation Material List",
-                                            subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
+    const SubPageHead head = addSubPageHead(
+        panel, "Add All Surfaces", addAllEvent, "Remove All Surfaces", removeAllEvent,
+        "Animation Material List", subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
     a.addAllSurfaces = head.first;
     a.removeAllSurfaces = head.second;
     a.materialList = head.list;
-    a.attachIFL = addSubPageControl(panel, BoolControl, "Attach IFL surface to sequence", nullptr, attachEvent);
+    a.attachIFL =
+        addSubPageControl(panel, BoolControl, "Attach IFL surface to sequence", nullptr, attachEvent);
 }
 
 void showSequenceMaterialsPage(CGUIMeshSelector& panel, int mode) {

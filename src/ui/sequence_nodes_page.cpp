@@ -77,8 +77,8 @@ void editAllNodes(CGUIMeshSelector& panel, int mode) {
     const LWPanelFuncs* pf = panel.m_pPanelFuncs;
     SequenceInfo* seq = selectedSequence(panel);
     if (seq != nullptr) {
-        const std::string title = std::string(adding ? "Add" : "Remove") + " node attributes for sequence \"" +
-                                  seq->Name + "\"";
+        const std::string title =
+            std::string(adding ? "Add" : "Remove") + " node attributes for sequence \"" + seq->Name + "\"";
         const LWPanelID dialogPanel = pf->create(title.c_str());
         if (dialogPanel == 0) {
             if (const LWMessageFuncs* messages = hostServices().messages)
@@ -123,16 +123,19 @@ void removeAllEvent(LWControl*, void* data) {
 void buildSequenceNodesPage(CGUIMeshSelector& panel) {
     const LWPanelFuncs* pf = panel.m_pPanelFuncs;
     AnimationControls& a = panel.m_Animation;
-    const SubPageHead head =
-        addSubPageHead(panel, "Add All Nodes", addAllEvent, "Remove All Nodes", removeAllEvent,
-                       "Animation Node List", subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
+    const SubPageHead head = addSubPageHead(
+        panel, "Add All Nodes", addAllEvent, "Remove All Nodes", removeAllEvent, "Animation Node List",
+        subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
     a.addAllNodes = head.first;
     a.removeAllNodes = head.second;
     a.nodeList = head.list;
-    a.nodePosition = addSubPageControl(panel, BoolControl, "Export node position", nullptr, channelEvent<kNodePosition>);
-    a.nodeScale = addSubPageControl(panel, BoolControl, "Export node scale", nullptr, channelEvent<kNodeScale>);
+    a.nodePosition =
+        addSubPageControl(panel, BoolControl, "Export node position", nullptr, channelEvent<kNodePosition>);
+    a.nodeScale =
+        addSubPageControl(panel, BoolControl, "Export node scale", nullptr, channelEvent<kNodeScale>);
     ctl::moveTo(pf, a.nodeScale, ctl::right(pf, a.nodePosition) + 20, ctl::y(pf, a.nodePosition));
-    a.nodeRotation = addSubPageControl(panel, BoolControl, "Export node rotation", nullptr, channelEvent<kNodeRotation>);
+    a.nodeRotation =
+        addSubPageControl(panel, BoolControl, "Export node rotation", nullptr, channelEvent<kNodeRotation>);
 }
 
 void showSequenceNodesPage(CGUIMeshSelector& panel, int mode) {

@@ -90,20 +90,22 @@ void removeAllEvent(LWControl*, void* data) {
 
 void buildSequenceObjectsPage(CGUIMeshSelector& panel) {
     AnimationControls& a = panel.m_Animation;
-    const SubPageHead head = addSubPageHead(panel, "Add All Objects", addAllEvent, "Remove All Objects",
-                                            removeAllEvent, "Animation Object List",
-                                            subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
+    const SubPageHead head = addSubPageHead(
+        panel, "Add All Objects", addAllEvent, "Remove All Objects", removeAllEvent, "Animation Object List",
+        subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
     a.addAllObjects = head.first;
     a.removeAllObjects = head.second;
     a.objectList = head.list;
-    a.objectVisibility = addSubPageControl(panel, BoolControl, "Export object visibility", nullptr, visibilityEvent);
+    a.objectVisibility =
+        addSubPageControl(panel, BoolControl, "Export object visibility", nullptr, visibilityEvent);
 }
 
 void showSequenceObjectsPage(CGUIMeshSelector& panel, int mode) {
     const AnimationControls& a = panel.m_Animation;
     const SequenceInfo* seq = selectedSequence(panel);
     const LWItemID item = selectedObject(panel);
-    const bool visible = seq && item && hasObject(*seq, item) && (objectFlags(*seq, item) & kObjectVisibility);
+    const bool visible =
+        seq && item && hasObject(*seq, item) && (objectFlags(*seq, item) & kObjectVisibility);
     ctl::setInt(panel.m_pPanelFuncs, a.objectVisibility, visible ? 1 : 0);
     drawSubPage(panel, mode, {a.addAllObjects, a.removeAllObjects}, a.objectList, {a.objectVisibility},
                 item != 0);

@@ -140,14 +140,17 @@ void buildSequenceTriggersPage(CGUIMeshSelector& panel) {
 
     LWControlDesc numbers{};
     numbers.items = triggerNumberItems();
-    a.triggerNum = addSubPageControl(panel, PopupControl, "Trigger Num:", &numbers, fieldEvent<TriggerField::Number>);
+    a.triggerNum =
+        addSubPageControl(panel, PopupControl, "Trigger Num:", &numbers, fieldEvent<TriggerField::Number>);
     LWControlDesc states{};
     states.items = kStates;
-    a.triggerState = addSubPageControl(panel, ChoiceControl, "State:", &states, fieldEvent<TriggerField::State>);
+    a.triggerState =
+        addSubPageControl(panel, ChoiceControl, "State:", &states, fieldEvent<TriggerField::State>);
     ctl::moveTo(pf, a.triggerState, ctl::right(pf, a.triggerNum) + 20, ctl::y(pf, a.triggerNum));
     a.triggerFrame = addSubPageControl(panel, NumControl, "Frame:", nullptr, fieldEvent<TriggerField::Frame>);
     ctl::moveX(pf, a.triggerFrame,
-               ctl::x(pf, a.triggerNum) + ctl::labelWidth(pf, a.triggerNum) - ctl::labelWidth(pf, a.triggerFrame));
+               ctl::x(pf, a.triggerNum) + ctl::labelWidth(pf, a.triggerNum) -
+                   ctl::labelWidth(pf, a.triggerFrame));
     a.invertOnReverse =
         addSubPageControl(panel, BoolControl, "Invert on reverse", nullptr, fieldEvent<TriggerField::Invert>);
     ctl::moveTo(pf, a.invertOnReverse, ctl::x(pf, a.triggerState), ctl::y(pf, a.triggerFrame));
@@ -169,5 +172,6 @@ void showSequenceTriggersPage(CGUIMeshSelector& panel, int mode) {
     ctl::setInt(pf, a.triggerState, trigger ? trigger->State : 0);
     ctl::setInt(pf, a.invertOnReverse, trigger ? trigger->InvertOnReverse : 0);
     drawSubPage(panel, mode, {a.addTrigger}, a.triggerList,
-                {a.deleteTrigger, a.triggerNum, a.triggerFrame, a.triggerState, a.invertOnReverse}, trigger != nullptr);
+                {a.deleteTrigger, a.triggerNum, a.triggerFrame, a.triggerState, a.invertOnReverse},
+                trigger != nullptr);
 }

@@ -12,14 +12,10 @@ namespace {
 using namespace headless::act;
 using headless::Table;
 
-const char* const kEditors[] = {"LOD Pixel Size:",
-                                "This is a billboard detail (ksLastDetail)",
-                                "No. of Equator Steps:",
-                                "No. of Polar Steps:",
-                                "Polar Angle:",
-                                "Render textures at this dimension:",
-                                "Include poles",
-                                "Render using this detail level:"};
+const char* const kEditors[] = {"LOD Pixel Size:",       "This is a billboard detail (ksLastDetail)",
+                                "No. of Equator Steps:", "No. of Polar Steps:",
+                                "Polar Angle:",          "Render textures at this dimension:",
+                                "Include poles",         "Render using this detail level:"};
 
 using GlobalLodTest = PanelUserTest;
 
@@ -61,7 +57,9 @@ TEST_F(GlobalLodTest, TheEditorsAreUsableOnlyForASelectedLevelInUse) {
         {"no row", {choose("Total Levels of Detail:", "3")}, false},
         {"a row", {choose("Total Levels of Detail:", "3"), select("Global LOD List", 2)}, true},
         {"a blank row", {choose("Total Levels of Detail:", "2"), select("Global LOD List", 3)}, false},
-        {"a row without levels", {choose("Total Levels of Detail:", "None"), select("Global LOD List", 0)}, false},
+        {"a row without levels",
+         {choose("Total Levels of Detail:", "None"), select("Global LOD List", 0)},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +116,8 @@ TEST_F(GlobalLodTest, EveryEditorWritesTheSelectedLevel) {
     run({choose("Total Levels of Detail:", "3"), select("Global LOD List", 1), set("LOD Pixel Size:", 25),
          set("This is a billboard detail (ksLastDetail)", 1), set("No. of Equator Steps:", 16),
          set("No. of Polar Steps:", 4), set("Polar Angle:", 30.5), set("Include poles", 0),
-         choose("Render textures at this dimension:", "32x32"), choose("Render using this detail level:", "Detail-3")});
+         choose("Render textures at this dimension:", "32x32"),
+         choose("Render using this detail level:", "Detail-3")});
     const CLWData& s = settings();
     EXPECT_EQ(s.TotalLevelsOfDetail, 2);
     EXPECT_EQ(s.DetailPixelSize[1], 25);
@@ -145,8 +144,9 @@ TEST_F(GlobalLodTest, EveryEditorWritesTheSelectedLevel) {
 TEST_F(GlobalLodTest, ALevelLeftBehindByFewerLevelsTakesNoEdits) {
     // The editors stay as they were until the page is drawn again, but the
     // row they were loaded for is no longer a level in use.
-    run({choose("Total Levels of Detail:", "4"), select("Global LOD List", 3), choose("Total Levels of Detail:", "2"),
-         set("LOD Pixel Size:", 25), set("No. of Equator Steps:", 3)});
+    run({choose("Total Levels of Detail:", "4"), select("Global LOD List", 3),
+         choose("Total Levels of Detail:", "2"), set("LOD Pixel Size:", 25),
+         set("No. of Equator Steps:", 3)});
     EXPECT_EQ(settings().DetailPixelSize[3], 0);
     EXPECT_EQ(settings().BillboardEquatorSteps[3], 10);
     EXPECT_EQ(rows("Global LOD List"), (Table{{"Detail-1", "0", "No"}, {"Detail-2", "0", "No"}}));

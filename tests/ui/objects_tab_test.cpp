@@ -4,6 +4,7 @@
 
 #include "settings/object_list.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,9 @@ TEST_F(ObjectsTabTest, SelectingARowLoadsItsOptionsAndEditsLandInItsRecord) {
     EXPECT_EQ(settings().SelectedObject, 1);
 
     const std::string longName(300, 'k');
-    run({tab("Objects"), select("Mesh List", 0), set("KSH Name:", "Hull"), choose("Export As:", "Mesh or Node"),
-         choose("Rotate As:", "Billboard"), choose("Polygon Normals:", "Encoded"), select("Mesh List", 2),
-         set("KSH Name:", longName)});
+    run({tab("Objects"), select("Mesh List", 0), set("KSH Name:", "Hull"),
+         choose("Export As:", "Mesh or Node"), choose("Rotate As:", "Billboard"),
+         choose("Polygon Normals:", "Encoded"), select("Mesh List", 2), set("KSH Name:", longName)});
     const ObjectInfo& b = record(body);
     EXPECT_EQ(b.KSHName, "Hull");
     EXPECT_EQ(b.ExportType, kExportMeshOrNode);
@@ -86,8 +87,9 @@ TEST_F(ObjectsTabTest, EditsWithoutASelectedRowChangeNothing) {
     // A click below the last row selects nothing.
     for (int row : {-1, 5}) {
         SCOPED_TRACE(row);
-        run({tab("Objects"), select("Mesh List", row), set("KSH Name:", "Hull"), choose("Export As:", "Node Only"),
-             choose("Rotate As:", "Billboard"), choose("Polygon Normals:", "Encoded")});
+        run({tab("Objects"), select("Mesh List", row), set("KSH Name:", "Hull"),
+             choose("Export As:", "Node Only"), choose("Rotate As:", "Billboard"),
+             choose("Polygon Normals:", "Encoded")});
         for (LWItemID item : {body, sail, pivot}) {
             const ObjectInfo& info = record(item);
             EXPECT_EQ(info.KSHName, "");
@@ -109,7 +111,9 @@ TEST_F(ObjectsTabTest, TheLodListHasOneRowPerLevelOfTheSelectedObject) {
         {2, false, {}},
         {2,
          true,
-         {{"Detail-1", "Sail", "From Object"}, {"Detail-2", "Sail", "From Object"}, {"Detail-3", "Sail", "From Object"}}},
+         {{"Detail-1", "Sail", "From Object"},
+          {"Detail-2", "Sail", "From Object"},
+          {"Detail-3", "Sail", "From Object"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totalLevels);
@@ -152,11 +156,15 @@ TEST_F(ObjectsTabTest, LevelEditsNeedAnObjectAndALevelInUse) {
         std::vector<headless::Action> actions;
     };
     const Case cases[] = {
-        {"no level", {tab("Objects"), select("Mesh List", 0), choose("Obj:", "Sail"), choose({"Rotate As:", 1}, "Normal")}},
+        {"no level",
+         {tab("Objects"), select("Mesh List", 0), choose("Obj:", "Sail"),
+          choose({"Rotate As:", 1}, "Normal")}},
         {"below the levels",
          {tab("Objects"), select("Mesh List", 0), select("LOD List", 3), choose("Obj:", "Sail"),
           choose({"Rotate As:", 1}, "Normal")}},
-        {"no object", {tab("Objects"), select("LOD List", 1), choose("Obj:", "Sail"), choose({"Rotate As:", 1}, "Normal")}},
+        {"no object",
+         {tab("Objects"), select("LOD List", 1), choose("Obj:", "Sail"),
+          choose({"Rotate As:", 1}, "Normal")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,10 +205,16 @@ TEST_F(ObjectsTabTest, TheTabIsLaidOutAroundItsLists) {
     EXPECT_EQ(ksh.y, lw.y);
     EXPECT_EQ(ksh.x, lw.right() + 10);
 
+    // The three popups end on one edge, "Polygon Normals:" six pixels in from
+    // the others' left edge; the edge moves right when a popup would
+    // otherwise start left of the tab's controls.
     const headless::Control& normals = control("Polygon Normals:");
-    EXPECT_EQ(normals.x, tabs.x + 14);
-    EXPECT_EQ(control("Export As:").right(), normals.right());
-    EXPECT_EQ(control({"Rotate As:", 0}).right(), normals.right());
+    const headless::Control& exportAs = control("Export As:");
+    const headless::Control& rotateAs = control({"Rotate As:", 0});
+    EXPECT_EQ(exportAs.right(), normals.right());
+    EXPECT_EQ(rotateAs.right(), normals.right());
+    EXPECT_EQ(normals.right(),
+              std::max({tabs.x + 14 + normals.w, tabs.x + 8 + exportAs.w, tabs.x + 8 + rotateAs.w}));
     EXPECT_LT(control("Export As:").y, control({"Rotate As:", 0}).y);
     EXPECT_LT(control({"Rotate As:", 0}).y, normals.y);
 
@@ -209,7 +223,10 @@ TEST_F(ObjectsTabTest, TheTabIsLaidOutAroundItsLists) {
     EXPECT_EQ(lod.w, 418);
     EXPECT_EQ(lod.desc.height, 4);
     EXPECT_GT(lod.y, normals.bottom());
-    EXPECT_EQ(control("Obj:").right(), control({"Rotate As:", 1}).right());
+    const headless::Control& object = control("Obj:");
+    const headless::Control& levelRotation = control({"Rotate As:", 1});
+    EXPECT_EQ(object.right(), levelRotation.right());
+    EXPECT_EQ(levelRotation.right(), std::max(tabs.x + 8 + levelRotation.w, tabs.x + 8 + object.w));
     EXPECT_GT(control({"Rotate As:", 1}).y, control("Obj:").y);
 
     // A divider between the name row and the popups, and one between the
@@ -222,7 +239,8 @@ TEST_F(ObjectsTabTest, TheTabIsLaidOutAroundItsLists) {
     };
     EXPECT_TRUE(dividerBetween(ksh.bottom(), control("Export As:").y));
     EXPECT_TRUE(dividerBetween(normals.bottom(), lod.y));
-    for (const char* label : {"Mesh List", "LW Name:", "KSH Name:", "Export As:", "Polygon Normals:", "LOD List", "Obj:"})
+    for (const char* label :
+         {"Mesh List", "LW Name:", "KSH Name:", "Export As:", "Polygon Normals:", "LOD List", "Obj:"})
         EXPECT_TRUE(control(label).drawn()) << label;
 }
 

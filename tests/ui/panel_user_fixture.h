@@ -77,7 +77,8 @@ protected:
     }
     // A control of the main panel (or of the panel titled `title`) as the
     // user last saw it.
-    const headless::Control& control(const headless::Target& t, const std::string& title = kExporterTitle) const {
+    const headless::Control& control(const headless::Target& t,
+                                     const std::string& title = kExporterTitle) const {
         const headless::Control* c = host.panels().control(panel(title), t);
         EXPECT_NE(c, nullptr) << t.label;
         static const headless::Control none;

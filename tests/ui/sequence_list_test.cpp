@@ -105,8 +105,9 @@ TEST_F(SequenceListTest, TheFieldsEditTheSelectedSequence) {
     addSequence("run");
     const std::string longName(300, 'n');
     run({tab("Animation"), select("Animation List", 1), set("Seq Name:", "sprint"), set("Start Frame:", 10),
-         set("End Frame:", 20), set("FPS:", 15), set("Priority:", 3), set("Sequence will automatically cycle", 1),
-         choose("Sequence scale type:", "Uniform"), set("Export animation sequences", 1)});
+         set("End Frame:", 20), set("FPS:", 15), set("Priority:", 3),
+         set("Sequence will automatically cycle", 1), choose("Sequence scale type:", "Uniform"),
+         set("Export animation sequences", 1)});
     const SequenceInfo& seq = *settings().SequenceList[1];
     EXPECT_EQ(seq.Name, "sprint");
     EXPECT_EQ(seq.StartFrame, 10);
@@ -145,7 +146,8 @@ TEST_F(SequenceListTest, DeletingKeepsTheRowSoTheNextSequenceIsSelected) {
     run({tab("Animation"), select("Animation List", 1), click("Delete Seq")});
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(control("Seq Name:").text, "c");
-    EXPECT_EQ(rows("Animation List"), (Table{{"a", "0", "0", "30", "No", "1"}, {"c", "0", "0", "30", "No", "1"}}));
+    EXPECT_EQ(rows("Animation List"),
+              (Table{{"a", "0", "0", "30", "No", "1"}, {"c", "0", "0", "30", "No", "1"}}));
 
     // Deleting the last row leaves nothing selected.
     run({tab("Animation"), select("Animation List", 1), click("Delete Seq"), click("Delete Seq")});
@@ -211,7 +213,8 @@ TEST_F(SequenceListTest, TheUpperHalfIsLaidOutOnTheListsRightEdge) {
     const headless::Control& exportSequences = control("Export animation sequences");
     EXPECT_EQ(exportSequences.x, tabs.x + 8);
     EXPECT_EQ(exportSequences.y, tabs.bottom() + 4);
-    for (const char* label : {"Setup for IK", "Down", "Export as KAM", "FPS:", "Priority:", "Blend Reference Frame:"})
+    for (const char* label :
+         {"Setup for IK", "Down", "Export as KAM", "FPS:", "Priority:", "Blend Reference Frame:"})
         EXPECT_EQ(control(label).right(), right) << label;
     EXPECT_EQ(control("Setup for IK").y, exportSequences.y);
 

@@ -25,7 +25,10 @@ const SubPage kSubPages[] = {
      {"Add All Nodes", "Remove All Nodes"},
      "Animation Node List",
      {"Export node position", "Export node rotation", "Export node scale"}},
-    {tab("Objects", 1), {"Add All Objects", "Remove All Objects"}, "Animation Object List", {"Export object visibility"}},
+    {tab("Objects", 1),
+     {"Add All Objects", "Remove All Objects"},
+     "Animation Object List",
+     {"Export object visibility"}},
     {tab("Triggers"),
      {"Add Trigger"},
      "Trigger List",
@@ -232,7 +235,8 @@ TEST_F(SequenceSubPagesTest, RemoveAllNodesClearsTheTickedChannels) {
     addNode(seq, body, kNodePosition | kNodeRotation);
     addNode(seq, thigh, kNodeRotation | kNodeScale);
     addNode(seq, pivot, kNodePosition);
-    run({tab("Animation"), click("Remove All Nodes"), set("Rotation Channel", 0), set("Scale Channel", 0), ok()});
+    run({tab("Animation"), click("Remove All Nodes"), set("Rotation Channel", 0), set("Scale Channel", 0),
+         ok()});
     EXPECT_EQ(rows("Animation Node List"), (Table{{"Body-node", "Yes", "R"},
                                                   {"Thigh", "Yes", "R,S"},
                                                   {"Canvas-node", "No", " "},
@@ -281,7 +285,8 @@ TEST_F(SequenceSubPagesTest, TheObjectListOffersTheExportedMeshes) {
         Table rows;
     };
     const Step steps[] = {
-        {{select("Animation Object List", 1), set("Export object visibility", 0)}, {{"Body", "No"}, {"Canvas", "No"}}},
+        {{select("Animation Object List", 1), set("Export object visibility", 0)},
+         {{"Body", "No"}, {"Canvas", "No"}}},
         {{click("Add All Objects")}, {{"Body", "Yes"}, {"Canvas", "Yes"}}},
         {{click("Remove All Objects")}, {{"Body", "No"}, {"Canvas", "No"}}},
     };
@@ -309,8 +314,8 @@ TEST_F(SequenceSubPagesTest, TriggersAreAddedEditedAndDeleted) {
     EXPECT_TRUE(control("Delete Trigger").drawn());
 
     // Every opening starts without a selected trigger.
-    run({tab("Animation"), tab("Triggers"), select("Trigger List", 0), choose("Trigger Num:", "30"), set("Frame:", 12), choose("State:", "Off"),
-         set("Invert on reverse", 1)});
+    run({tab("Animation"), tab("Triggers"), select("Trigger List", 0), choose("Trigger Num:", "30"),
+         set("Frame:", 12), choose("State:", "Off"), set("Invert on reverse", 1)});
     const TriggerInfo& t = sequence().Triggers[0];
     EXPECT_EQ(t.TriggerNumber, 30);
     EXPECT_EQ(t.TriggerNumberText, "30");
@@ -379,9 +384,9 @@ TEST_F(SequenceSubPagesTest, SelectionsSurviveTabSwitches) {
     SequenceInfo& run2 = addSequence("run");
     addTrigger(run2, 1, 5, 1, 0);
     addTrigger(run2, 2, 9, 1, 0);
-    run({tab("Animation"), select("Animation List", 1), tab("Triggers"), select("Trigger List", 1), tab("Global"),
-         tab("Nodes"), tab("Animation"), choose("State:", "Off"), tab("Nodes", 1), select("Animation Node List", 1),
-         tab("Objects"), tab("Animation"), set("Export node scale", 1)});
+    run({tab("Animation"), select("Animation List", 1), tab("Triggers"), select("Trigger List", 1),
+         tab("Global"), tab("Nodes"), tab("Animation"), choose("State:", "Off"), tab("Nodes", 1),
+         select("Animation Node List", 1), tab("Objects"), tab("Animation"), set("Export node scale", 1)});
     EXPECT_EQ(control("Seq Name:").text, "run");
     EXPECT_EQ(sequence(1).Triggers[1].State, 0);
     EXPECT_EQ(sequence(1).Triggers[0].State, 1);
