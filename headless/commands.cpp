@@ -43,6 +43,9 @@ bool Host::runCommand(std::string_view line) {
         if ((ok = parse(w[1], id, 16) && scene_.find(id) != nullptr)) {
             selection_ = {id};
         }
+    } else if (w.size() == 3 && w[0] == "ApplyServer" && w[1] == LWCLASS_MASTER_HANDLER) {
+        // A master belongs to the scene, not to the selection.
+        ok = addMaster(w[2]);
     } else if (w.size() == 3 && w[0] == "ApplyServer") {
         // Every selected item must take the server before any gets it.
         std::vector<Server> applied(selection_.size());

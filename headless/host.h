@@ -19,18 +19,30 @@
 //     ... run module code ...
 //     host.messages(), host.monitors(), host.commands()   // what it did
 //
+// or, as the real host runs the module, from its plug-in file:
+//
+//     host.loadPlugin("KestrelKSHExporter.p");  // every server registered
+//     host.addMaster("KestrelKSHExporter");     // the scene's master handler
+//     host.openMasterOptions(0);                // its interface's options
+//     host.runCommand("ApplyServer CustomObjHandler KestrelKSH_AnimSequence");
+//     host.drawCustomObjects(item, LWVIEW_TOP); // what it drew
+//     host.removeItem(item);                    // told to every handler
+//
 // The module keeps the service tables for its whole life, while a test
 // process makes many hosts; so the tables are static and every call goes to
 // the current host: the one constructed last, until it is destroyed (then
 // there is none and every service answers nothing). A test that makes a new
-// host must also reset the module's acquired services.
+// host must also reset the module's acquired services (a module loaded from
+// its plug-in file keeps its own, which go when the host unloads the file).
 //
 // Messages, monitor lines and commands are recorded, and can be echoed to a
 // stream for the command-line tools.
 #pragma once
 
 #include "headless/panels.h"
+#include "headless/plugin_file.h"
 #include "headless/scene.h"
+#include "lw_interface.h"
 #include "lw_services.h"
 
 #include <functional>
@@ -112,7 +124,8 @@ struct MeshAccess {
 
 // A server's activation as "ApplyServer" runs it: it fills the handler
 // record of the server's class (an LWItemMotionHandler for
-// "ItemMotionHandler") and answers AFUNC_OK to accept.
+// "ItemMotionHandler", an LWInterface for an interface class) and answers
+// AFUNC_OK to accept.
 using Activation = std::function<int(void* handler)>;
 
 class Host {
@@ -145,7 +158,11 @@ public:
     void setEcho(std::ostream* echo) { echo_ = echo; }
     // Servers "ApplyServer" can apply, by class and name. A name nobody
     // registered is still applied, by name only: it has no instance and
-    // never runs.
+    // never runs. Item handlers are "ItemMotionHandler", "CustomObjHandler"
+    // and "ObjReplacementHandler"; "ShaderHandler" registers a shader (as
+    // registerShader), "MasterHandler" a master (addMaster), and the
+    // interface classes the interfaces of those. Other classes throw
+    // std::invalid_argument.
     void registerServer(const std::string& className, const std::string& name, Activation activation);
     // Called after "GoToFrame" has moved the current frame and run the
     // item motion handlers.
@@ -170,6 +187,69 @@ public:
     bool copySurfaceShader(LWSurfaceID to, int toIndex, LWSurfaceID from, int fromIndex);
     bool saveSurfaceShader(LWSurfaceID surface, int index, const LWSaveState* state);
     bool loadSurfaceShader(LWSurfaceID surface, int index, const LWLoadState* state);
+
+    // Plug-in files (plugin_file.h). Loading one starts its module and
+    // registers each of its servers, activated with the version the host
+    // speaks for the server's class (classVersion, -1 for a class it does not
+    // use); the files are unloaded when the host goes, after every instance.
+    // False, with the reason as an error message, for a file that cannot be
+    // loaded or is not a plug-in file.
+    bool loadPlugin(const std::string& path);
+    const std::vector<std::unique_ptr<PluginFile>>& plugins() const { return plugins_; }
+    static int classVersion(const std::string& className);
+
+    // Master handlers, kept in the scene's `masters`. Adding one activates
+    // its server and creates an instance: false, and none added, for a server
+    // nobody registered or one whose activation refuses (an error message
+    // says so), or when its create refuses (its error is the message).
+    // Removing one destroys it, as clearing the scene does. Reading a scene
+    // file adds its master and then hands it the stored data (loadMaster);
+    // writing one hands each master a save state (saveMaster). False when a
+    // master is not there or its handler answers an error.
+    bool addMaster(const std::string& name);
+    bool removeMaster(int index);
+    MasterInstance* master(int index); // nullptr when there is none
+    bool loadMaster(const std::string& name, const LWLoadState* state);
+    bool saveMaster(int index, const LWSaveState* state);
+    // The user opens a master's options: its interface ("MasterInterface"
+    // of the same name) is activated for the instance and its options
+    // callback run. False when there is no such master or interface, the
+    // activation refuses or options answers an error.
+    bool openMasterOptions(int index);
+    // Activates the interface of a handler class and server name for an
+    // instance, as the host does before it shows or runs it: `ui.inst` is
+    // the instance, the rest is the activation's. Answers the activation's
+    // result, or -1 when no such interface is registered.
+    int activateInterface(const std::string& handlerClass, const std::string& name, void* instance,
+                          LWInterface& ui);
+
+    // Item handlers applied with "ApplyServer": the index-th server of a
+    // class on an item, counting from 0 (nullptr when there is none), and
+    // what the host does with them for the scene file and the user's copies.
+    // False when a server is not there or its handler answers an error.
+    Server* itemServer(LWItemID item, const std::string& className, int index);
+    bool copyItemServer(const std::string& className, LWItemID to, int toIndex, LWItemID from, int fromIndex);
+    bool saveItemServer(LWItemID item, const std::string& className, int index, const LWSaveState* state);
+    bool loadItemServer(LWItemID item, const std::string& className, int index, const LWLoadState* state);
+
+    // Custom objects: every custom object of an item drawn for a view at the
+    // current frame (init, newTime, evaluate, cleanup), and what they drew.
+    std::vector<Drawn> drawCustomObjects(LWItemID item, int view);
+    // Object replacement: the object's replacement handlers evaluated, in
+    // the order applied, as the mesh-info service does before it hands out
+    // the object's geometry. A handler naming a file with geometry in the
+    // scene's `objectFiles` makes the object show that file; naming the
+    // object's own file brings its own geometry back; naming a file the
+    // scene has no geometry for changes nothing. Answers the file the object
+    // shows.
+    std::string evaluateReplacements(LWItemID object);
+
+    // Item changes (Scene::removeItem, changeItemIDs), and the list of pairs
+    // they make told to every handler instance that asks (lw_handler.h).
+    // reportItemChanges hands over a list as given, ending it with 0.
+    std::vector<std::pair<LWItemID, LWItemID>> removeItem(LWItemID item);
+    void changeItemIDs(const std::vector<std::pair<LWItemID, LWItemID>>& changes);
+    void reportItemChanges(const std::vector<LWItemID>& ids);
 
     // Runs a command line as the command service does; answers success.
     bool runCommand(std::string_view command);
@@ -196,6 +276,18 @@ private:
     void moveToFrame(LWFrame frame);
     // A handler's answer: true for none, else recorded as an error message.
     bool accepted(const char* error);
+    // "ApplyServer" for a custom object or an object replacement.
+    bool applyItemHandler(LWItemID item, const Activation& activation, Server& applied);
+    // The interface of a handler class ("ShaderHandler": "ShaderInterface").
+    static std::string interfaceClass(const std::string& handlerClass);
+    // Hands `list` (pairs without their ending 0) to every instance that
+    // asks; after the scene changed, custom objects are asked under the ID
+    // their item had.
+    void tellItemChanges(std::vector<LWItemID> list, bool sceneChanged);
+
+    // Declared first so that the files stay loaded until every instance of
+    // their handlers is gone with the scene.
+    std::vector<std::unique_ptr<PluginFile>> plugins_;
 
     Scene scene_;
     Panels panels_{scene_};

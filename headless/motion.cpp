@@ -83,8 +83,13 @@ void runHandlers(const Scene& scene, std::vector<Evaluation>& motions, LWFrame f
 } // namespace
 
 void Host::registerServer(const std::string& className, const std::string& name, Activation activation) {
-    if (className != LWCLASS_ITEM_MOTION_HANDLER) {
-        throw std::invalid_argument("headless host: only item motion handlers can be registered");
+    if (className == LWCLASS_SHADER_HANDLER) {
+        registerShader(name, std::move(activation));
+        return;
+    }
+    if (classVersion(className) < 0) {
+        throw std::invalid_argument("headless host: no server of the class " + className +
+                                    " can be registered");
     }
     servers_[{className, name}] = std::move(activation);
 }
@@ -95,6 +100,9 @@ bool Host::applyServer(LWItemID item, const std::string& className, const std::s
     auto registered = servers_.find({className, name});
     if (registered == servers_.end()) {
         return true;
+    }
+    if (className != LWCLASS_ITEM_MOTION_HANDLER) {
+        return applyItemHandler(item, registered->second, applied);
     }
     auto motion = std::make_shared<MotionInstance>();
     // Until create has answered there is no instance to destroy.

@@ -129,32 +129,60 @@ LWItemID Scene::addItem(LWItemType type, LWItemID id, const std::string& itemNam
     return id;
 }
 
-LWItemID Scene::addObject(const std::string& itemName, const std::string& objectFile) {
-    const LWItemID id = addItem(LWI_OBJECT, 0x10000000u | objectCount_++, itemName);
+LWItemID Scene::numbered(LWItemID number, uint32_t kind, uint32_t& counter) {
+    if (number != 0) {
+        if (number >> 28 != kind) {
+            throw std::invalid_argument("headless scene: item number of another kind");
+        }
+        if (find(number) != nullptr) {
+            throw std::invalid_argument("headless scene: item number in use");
+        }
+        return number;
+    }
+    // Numbers a file gave may lie ahead of the count.
+    while (find(kind << 28 | counter) != nullptr) {
+        ++counter;
+    }
+    return kind << 28 | counter++;
+}
+
+LWItemID Scene::addObject(const std::string& itemName, const std::string& objectFile, LWItemID number) {
+    const LWItemID id = addItem(LWI_OBJECT, numbered(number, 1, objectCount_), itemName);
     items.back().fileName = objectFile;
     return id;
 }
 
-LWItemID Scene::addLight(const std::string& itemName) {
-    return addItem(LWI_LIGHT, 0x20000000u | lightCount_++, itemName);
+LWItemID Scene::addLight(const std::string& itemName, LWItemID number) {
+    return addItem(LWI_LIGHT, numbered(number, 2, lightCount_), itemName);
 }
 
-LWItemID Scene::addCamera(const std::string& itemName) {
-    return addItem(LWI_CAMERA, 0x30000000u | cameraCount_++, itemName);
+LWItemID Scene::addCamera(const std::string& itemName, LWItemID number) {
+    return addItem(LWI_CAMERA, numbered(number, 3, cameraCount_), itemName);
 }
 
-LWItemID Scene::addBone(LWItemID owner, const std::string& itemName) {
+LWItemID Scene::addBone(LWItemID owner, const std::string& itemName, LWItemID number) {
     const Item& object = item(owner);
     if (object.type != LWI_OBJECT) {
         throw std::invalid_argument("headless scene: a bone's owner must be an object");
     }
-    const auto boneIndex = static_cast<uint32_t>(
-        std::count_if(items.begin(), items.end(), [owner](const Item& i) { return i.owner == owner; }));
-    const uint32_t ownerIndex = owner & 0x0FFFFFFFu;
-    if (boneIndex > 0xFFFu || ownerIndex > 0xFFFFu) {
-        throw std::invalid_argument("headless scene: bone number out of range");
+    LWItemID id = number;
+    if (id == 0) {
+        auto boneIndex = static_cast<uint32_t>(
+            std::count_if(items.begin(), items.end(), [owner](const Item& i) { return i.owner == owner; }));
+        const uint32_t ownerIndex = owner & 0x0FFFFFFFu;
+        while (boneIndex <= 0xFFFu && find(0x40000000u | boneIndex << 16 | ownerIndex) != nullptr) {
+            ++boneIndex;
+        }
+        if (boneIndex > 0xFFFu || ownerIndex > 0xFFFFu) {
+            throw std::invalid_argument("headless scene: bone number out of range");
+        }
+        id = 0x40000000u | boneIndex << 16 | ownerIndex;
+    } else if (id >> 28 != 4) {
+        throw std::invalid_argument("headless scene: item number of another kind");
+    } else if (find(id) != nullptr) {
+        throw std::invalid_argument("headless scene: item number in use");
     }
-    const LWItemID id = addItem(LWI_BONE, 0x40000000u | boneIndex << 16 | ownerIndex, itemName);
+    addItem(LWI_BONE, id, itemName);
     items.back().owner = owner;
     items.back().parent = owner;
     return id;

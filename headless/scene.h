@@ -17,6 +17,7 @@
 #pragma once
 
 #include "headless/envelope.h"
+#include "headless/handlers.h"
 #include "headless/motion.h"
 #include "headless/shader.h"
 #include "lw_types.h"
@@ -37,6 +38,9 @@ struct Server {
     std::string className; // "ItemMotionHandler", ...
     std::string name;
     std::shared_ptr<MotionInstance> motion; // none for a server the host has not registered
+    // Set instead for the other item handler classes.
+    std::shared_ptr<CustomObjectInstance> customObject{};
+    std::shared_ptr<ReplacementInstance> replacement{};
 };
 
 struct Point {
@@ -99,6 +103,9 @@ struct Item {
     std::string fileName;
     Geometry geometry;
     LWItemID boneSource = 0; // 0: the object itself
+    // The file an object replacement made the object show ("" for its own
+    // geometry); its geometry is the scene's `objectFiles` entry.
+    std::string replacedBy;
 
     // Bones.
     LWItemID owner = 0;
@@ -106,6 +113,7 @@ struct Item {
     Vec3 restRotation{};
     double restLength = 1.0;
     std::string weightMap; // "" for none
+    bool active = true;    // as a scene file's BoneActive; the services do not tell it
 };
 
 struct TextureLayer {
@@ -189,13 +197,19 @@ public:
     std::vector<Image> images;
     std::vector<Channel> channels;
     std::vector<VMapName> vmapNames; // every vertex map of the scene, first use first
+    // Geometry of object files an object replacement may load, by file name.
+    std::map<std::string, Geometry> objectFiles;
+    // The scene's master handlers, in the order they were added.
+    std::vector<std::shared_ptr<MasterInstance>> masters;
 
     // Items. A new item has no parent, except a bone, whose parent is its
-    // owner; a bone's owner must be an object.
-    LWItemID addObject(const std::string& name, const std::string& fileName = "");
-    LWItemID addLight(const std::string& name);
-    LWItemID addCamera(const std::string& name);
-    LWItemID addBone(LWItemID owner, const std::string& name);
+    // owner; a bone's owner must be an object. `number` gives the item the
+    // number a scene file gave it; 0 takes the next free one of its kind. A
+    // number of another kind, or one in use, throws.
+    LWItemID addObject(const std::string& name, const std::string& fileName = "", LWItemID number = 0);
+    LWItemID addLight(const std::string& name, LWItemID number = 0);
+    LWItemID addCamera(const std::string& name, LWItemID number = 0);
+    LWItemID addBone(LWItemID owner, const std::string& name, LWItemID number = 0);
 
     Item& item(LWItemID id);
     const Item* find(LWItemID id) const;
@@ -285,8 +299,29 @@ public:
 
     uint32_t newHandle() { return ++lastHandle_; }
 
+    // Geometry an object replacement reads instead of the object's own: a
+    // file's entry in `objectFiles`, built like an object's.
+    Geometry& objectFile(const std::string& fileName) { return objectFiles[fileName]; }
+    LWPntID addPoint(Geometry& geometry, float x, float y, float z);
+    LWPolID addPolygon(Geometry& geometry, const std::vector<LWPntID>& points, const std::string& surface);
+    // What the host reads for an object: the replacing file's geometry, or
+    // its own.
+    Geometry& shownGeometry(Item& object);
+
+    // Item changes as the host makes them, answering the pairs (old ID, new
+    // ID; 0 for an item gone) of every item whose ID changed, in item order.
+    // Removing an item removes an object's bones with it, gives its children
+    // its parent and renumbers the items after it the way a scene file
+    // numbers them. Changing IDs moves every reference at once; an unknown
+    // item, or two items ending with one ID, throws.
+    std::vector<std::pair<LWItemID, LWItemID>> removeItem(LWItemID item);
+    void changeItemIDs(const std::vector<std::pair<LWItemID, LWItemID>>& changes);
+
 private:
     LWItemID addItem(LWItemType type, LWItemID id, const std::string& name);
+    // `number` when given (checked against the kind's top bits), else the
+    // next free number counted by `counter`.
+    LWItemID numbered(LWItemID number, uint32_t kind, uint32_t& counter);
     void addMotionChannels(Item& item);
     Channel& itemChannel(LWEnvelopeID envelope);
     Geometry& geometryOf(LWItemID object);

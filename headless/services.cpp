@@ -191,11 +191,11 @@ struct HostAccess {
     }
     static int numPoints(LWItemID id) {
         Item* o = object(id);
-        return o ? static_cast<int>(o->geometry.points.size()) : 0;
+        return o ? static_cast<int>(scene()->shownGeometry(*o).points.size()) : 0;
     }
     static int numPolygons(LWItemID id) {
         Item* o = object(id);
-        return o ? static_cast<int>(o->geometry.polygons.size()) : 0;
+        return o ? static_cast<int>(scene()->shownGeometry(*o).polygons.size()) : 0;
     }
     static double dissolve(LWItemID id, LWTime t) {
         Item* o = object(id);
@@ -203,6 +203,11 @@ struct HostAccess {
     }
     static LWMeshInfo* meshInfo(LWItemID id, int /*frozen*/) {
         Host* h = host();
+        if (object(id) == nullptr) {
+            return nullptr;
+        }
+        // The object shows what its replacement handlers name for now.
+        h->evaluateReplacements(id);
         if (object(id) == nullptr) {
             return nullptr;
         }
@@ -240,7 +245,7 @@ struct HostAccess {
     static Geometry* geometry(LWMeshInfo* m) {
         MeshAccess* a = access(m);
         Item* o = a ? object(a->object) : nullptr;
-        return o ? &o->geometry : nullptr;
+        return o ? &scene()->shownGeometry(*o) : nullptr;
     }
     // Mesh queries come once per point or corner, so they go through an index
     // of positions by handle. Tests may change the geometry while a mesh is

@@ -15,6 +15,8 @@ extern "C" {
 #endif
 
 #define LWCLASS_ITEM_MOTION_HANDLER "ItemMotionHandler"
+/* The version of LWItemMotionHandler the host hands the class's activations. */
+#define LWITEMMOTION_VERSION 4
 
 /* Handler flags (LWItemMotionHandler::flags). Without LWIMF_AFTERIK a
  * handler runs before inverse kinematics is solved and sees the keyframed

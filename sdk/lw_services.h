@@ -70,6 +70,8 @@ typedef struct LWItemInfo {
 
 /* "LW Object Info 4". */
 typedef struct LWObjectInfo {
+    /* The file the object was loaded from; an object replacement (lw_objrep.h)
+     * changes the geometry shown, not this. */
     const char* (*filename)(LWItemID object);
     int (*numPoints)(LWItemID object);
     int (*numPolygons)(LWItemID object);

@@ -14,6 +14,8 @@ extern "C" {
 #endif
 
 #define LWCLASS_SHADER_HANDLER "ShaderHandler"
+/* The version of LWShaderHandler the host hands the class's activations. */
+#define LWSHADER_VERSION 4
 
 /* NULL for success, otherwise a message for the user (as for item motion
  * handlers). */

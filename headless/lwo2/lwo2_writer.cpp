@@ -381,7 +381,7 @@ private:
                 any = (layer.polygons[i].*slot).has_value();
             if (!any)
                 continue;
-            chunk(PTAG, [&] {
+            chunk(PTAG, [&, type = type, slot = slot] {
                 id(type);
                 for (size_t i = first; i < last; ++i)
                     if (const auto& tag = layer.polygons[i].*slot) {
@@ -442,7 +442,7 @@ private:
                     fail(idText(channel) + " is not a channel of one value");
                     return;
                 }
-                sub(channel, [&] { scalar(value); });
+                sub(channel, [&, &value = value] { scalar(value); });
             }
             if (s.smoothingAngle)
                 sub(SMAN, [&] { f4(*s.smoothingAngle); });

@@ -1,5 +1,6 @@
 #include "build/mesh_extraction.h"
 
+#include "build/triangulate.h"
 #include "host/progress.h"
 #include "host/services.h"
 #include "scene/object_db.h"
@@ -70,6 +71,8 @@ private:
     bool addInfluences(KSH::Mesh& mesh, int vertex, int point);
     int boneNodeOf(std::string_view weightMap);
     void addFace(KSH::Mesh& mesh, const FaceEntry& face);
+    void addTriangle(KSH::Mesh& mesh, const FaceEntry& face, const PolygonRecord& polygon,
+                     const CornerTriangle& faceCorners, const CornerTriangle& normalCorners);
     void findMaterials();
     std::uint32_t primitiveType(const PolygonRecord& polygon) const;
 
@@ -163,16 +166,42 @@ int MeshExtractor::boneNodeOf(std::string_view weightMap) {
 
 void MeshExtractor::addFace(KSH::Mesh& mesh, const FaceEntry& face) {
     const PolygonRecord& polygon = m_DB.polygons()[face.polygon];
-    if (polygon.cornerCount() < 3 || face.corners.size() < 3)
+    const int count = polygon.cornerCount();
+    if (count < 3 || static_cast<int>(face.corners.size()) != count)
         return;
-    // Only the first three corners: the objects are expected to be triangles.
+    if (count == 3) {
+        // Normals by the polygon's corner order, on a back side too.
+        addTriangle(mesh, face, polygon, {0, 1, 2}, {0, 1, 2});
+        return;
+    }
+
+    std::vector<Corner3f> corners;
+    corners.reserve(polygon.corners.size());
+    for (const CornerRecord& corner : polygon.corners) {
+        const PointRecord& point = m_DB.points()[corner.point];
+        corners.push_back(m_Prefs.PolyPointType == 1 ? point.otherPosition : point.basePosition);
+    }
+    // A back side runs the other way: its face corner d is polygon corner
+    // count - 1 - d, and each of its triangles is reversed.
+    for (const CornerTriangle& t : triangulatePolygon(corners)) {
+        if (face.backSide)
+            addTriangle(mesh, face, polygon, {count - 1 - t[2], count - 1 - t[1], count - 1 - t[0]},
+                        {t[2], t[1], t[0]});
+        else
+            addTriangle(mesh, face, polygon, t, t);
+    }
+}
+
+// One primitive: the face's corners `faceCorners`, each with the normal of
+// the polygon corner in `normalCorners` beside it.
+void MeshExtractor::addTriangle(KSH::Mesh& mesh, const FaceEntry& face, const PolygonRecord& polygon,
+                                const CornerTriangle& faceCorners, const CornerTriangle& normalCorners) {
     const float sign = face.backSide ? -1.0f : 1.0f;
     for (int k = 0; k < 3; ++k) {
-        // By the polygon's corner order, on a back side too.
-        const CornerRecord& corner = polygon.corners[k];
+        const CornerRecord& corner = polygon.corners[normalCorners[k]];
         const Vec3f& n = m_Prefs.PolyPointType == 1 ? corner.otherNormal : corner.baseNormal;
         KSH::Point normal{sign * n[0], sign * n[2], sign * n[1]};
-        const int vertex = face.corners[k];
+        const int vertex = face.corners[faceCorners[k]];
         mesh.normals[vertex] = normal;
         mesh.encodedNormals[vertex] = KSH::Mesh::encodeNormal(normal);
     }
@@ -182,7 +211,7 @@ void MeshExtractor::addFace(KSH::Mesh& mesh, const FaceEntry& face) {
     primitive.type = primitiveType(polygon);
     mesh.primitives.push_back(primitive);
     for (int k = 0; k < 3; ++k)
-        mesh.indices.push_back(static_cast<std::uint16_t>(face.corners[k]));
+        mesh.indices.push_back(static_cast<std::uint16_t>(face.corners[faceCorners[k]]));
 }
 
 void MeshExtractor::findMaterials() {

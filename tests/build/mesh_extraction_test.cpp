@@ -156,27 +156,84 @@ TEST_F(ExtractionTest, TheSmoothingAngleDecidesWhetherFoldedFacesShareNormals) {
     }
 }
 
-TEST_F(ExtractionTest, OnlyTheFirstThreeCornersOfAFaceAreExported) {
-    LWItemID object = scene.addObject("Shapes", "Shapes.lwo");
+TEST_F(ExtractionTest, PolygonsOfMoreCornersBecomeTrianglesOfTheirOwnCorners) {
+    // Host positions in the z = 0 plane; every case also has a line, which makes nothing.
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 2>> corners;
+        std::vector<uint16_t> indices;
+    };
+    const Case cases[] = {
+        {"triangle", {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 2}},
+        {"convex quadrangle: a fan", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 2, 0, 2, 3}},
+        // A fan from the first corner would cover the dent at the last one.
+        {"concave quadrangle: ears", {{0, 0}, {2, 1}, {0, 2}, {1, 1}}, {3, 0, 1, 1, 2, 3}},
+        {"concave hexagon", {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {0, 1}}, {5, 0, 1, 4, 5, 1, 3, 4, 1, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        LWItemID object = scene.addObject(c.name, "Shapes.lwo");
+        std::vector<LWPntID> points;
+        for (const auto& xy : c.corners)
+            points.push_back(scene.addPoint(object, xy[0], xy[1], 0));
+        scene.addPolygon(object, points, "Default");
+        scene.addPolygon(object, {points[0], points[1]}, "Default");
+        exportAs(object, kExportMeshOrNode);
+
+        KSH::Mesh mesh = extract(object);
+        EXPECT_EQ(indices(mesh), c.indices) << c.name;
+        ASSERT_EQ(mesh.primitives.size(), c.corners.size() - 2) << c.name;
+        for (std::size_t t = 0; t < mesh.primitives.size(); ++t) {
+            EXPECT_EQ(mesh.primitives[t].firstIndex, 3 * t) << c.name;
+            EXPECT_EQ(mesh.primitives[t].indexCount, 3u) << c.name;
+        }
+        for (const KSH::Point& n : mesh.normals)
+            EXPECT_TRUE(near(n, {0, 1, 0})) << c.name;
+        EXPECT_TRUE(monitorShows("---- Mesh has 2 physical polys, " + std::to_string(c.corners.size() - 2) +
+                                 " polys exported"))
+            << c.name;
+        EXPECT_EQ(mesh.frameCount, 1);
+        EXPECT_EQ(mesh.verticesPerFrame, static_cast<int32_t>(c.corners.size()));
+    }
+}
+
+TEST_F(ExtractionTest, TrianglesOfAQuadrangleKeepTheCornersUVsAndNormalsOnBothSides) {
+    // A double-sided quadrangle folded along its edge b-c onto a triangle,
+    // smoothed so that b and c lean towards the fold; c has its own UV on
+    // the quadrangle.
+    LWSurfaceID sail = uvSurface("Sail", "Sail.lwo", "uv");
+    scene.surface(sail).ints["Sidedness"] = 3;
+    scene.surface(sail).floats["SmoothingAngle"] = {M_PI / 2.0, 0, 0};
+    LWItemID object = scene.addObject("Sail", "Sail.lwo");
     LWPntID a = scene.addPoint(object, 0, 0, 0), b = scene.addPoint(object, 1, 0, 0);
     LWPntID c = scene.addPoint(object, 1, 1, 0), d = scene.addPoint(object, 0, 1, 0);
-    scene.addPolygon(object, {a, b, c, d}, "Default");
-    scene.addPolygon(object, {a, c}, "Default");
+    LWPntID e = scene.addPoint(object, 1.5f, 0.5f, 1);
+    for (LWPntID pt : {a, b, c, d, e})
+        scene.setVMapValue(object, LWVMAP_TXUV, "uv", pt, {0.5f, 0.5f});
+    LWPolID quad = scene.addPolygon(object, {a, b, c, d}, "Sail");
+    scene.addPolygon(object, {b, e, c}, "Sail");
+    scene.setVMapPolygonValue(object, LWVMAP_TXUV, "uv", c, quad, {1, 1});
     exportAs(object, kExportMeshOrNode);
+    prefs.AllowDiscontinuousUVs = 1;
+    prefs.ExportDoubleSided = 1;
 
     KSH::Mesh mesh = extract(object);
-    ASSERT_EQ(mesh.primitives.size(), 1u);
-    EXPECT_EQ(mesh.primitives[0].firstIndex, 0u);
-    EXPECT_EQ(mesh.primitives[0].indexCount, 3u);
-    EXPECT_EQ(indices(mesh), (std::vector<uint16_t>{0, 1, 2}));
-    // Point d is used by no exported face: it has no normal.
-    EXPECT_TRUE(near(mesh.normals[3], {0, 0, 0}));
-    EXPECT_EQ(mesh.encodedNormals[3], 0);
-    EXPECT_EQ(mesh.frameCount, 1);
-    EXPECT_EQ(mesh.verticesPerFrame, 4);
-    EXPECT_EQ(mesh.parentMesh, -1);
-    EXPECT_TRUE(monitorShows("---- Mesh has 2 physical polys, 1 polys exported"));
-    EXPECT_TRUE(monitorShows("---- Mesh has 4 physical points, 4 points exported "));
+    // Vertices: the points 0-4, c on the quadrangle 5, then the back copies
+    // of a, b, c (as on the quadrangle), d, then of e and c (as on the triangle).
+    ASSERT_EQ(mesh.vertices.size(), 12u);
+    EXPECT_EQ(indices(mesh), (std::vector<uint16_t>{0, 1, 5, 0, 5, 3, 1, 4, 2, 8, 7, 6, 9, 8, 6, 11, 10, 7}));
+    EXPECT_EQ(mesh.texCoords[5], (KSH::Point2D{1, 0}));
+    EXPECT_EQ(mesh.texCoords[8], (KSH::Point2D{1, 0}));
+    const KSH::Point flat{0, 1, 0};
+    EXPECT_TRUE(near(mesh.normals[0], flat));
+    EXPECT_TRUE(near(mesh.normals[3], flat));
+    EXPECT_FALSE(near(mesh.normals[1], flat));
+    EXPECT_TRUE(near(mesh.normals[5], mesh.normals[1]));
+    const int backOf[][2] = {{0, 6}, {1, 7}, {5, 8}, {3, 9}};
+    for (const auto& [front, back] : backOf) {
+        const KSH::Point& n = mesh.normals[front];
+        EXPECT_TRUE(near(mesh.normals[back], {-n.x, -n.y, -n.z})) << front;
+    }
+    EXPECT_TRUE(monitorShows("---- Mesh has 2 physical polys, 6 polys exported"));
 }
 
 TEST_F(ExtractionTest, ThePositionSetChoosesBaseOrDeformedPoints) {

@@ -441,7 +441,7 @@ TEST_F(HandlerTest, AServerThatRefusesIsNotApplied) {
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_EQ(host.messages()[0].kind, headless::Message::Kind::Error);
     EXPECT_EQ(host.messages()[0].line1, "No room");
-    EXPECT_THROW(host.registerServer("CustomObjHandler", "Shape", [](void*) { return AFUNC_OK; }),
+    EXPECT_THROW(host.registerServer("UnknownHandler", "Shape", [](void*) { return AFUNC_OK; }),
                  std::invalid_argument);
 }
 

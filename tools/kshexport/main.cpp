@@ -1,7 +1,9 @@
 // kshexport: the exporter from the command line. It runs the module on the
-// headless host, as the host would, and exports the embedded demo scene:
+// headless host, as the host would, and exports a scene file, or else the
+// embedded demo scene:
 //
-//   kshexport [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...
+//   kshexport [SCENE.lws] [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...
+//             [--content DIR] [--export-all] [--scene-out OUT.lws]
 //
 // The progress monitor and the host's messages go to standard error.
 // Exit codes: 0 written, 1 the export failed (the host's error message or
@@ -14,15 +16,18 @@
 #include "host/services.h"
 #include "module_servers.h"
 #include "progress_printer.h"
+#include "scene_export.h"
 #include "settings/node_list.h"
 #include "settings/object_list.h"
 #include "settings/save_set_list.h"
 #include "settings/sequence_info.h"
 #include "settings/text.h"
 
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -36,19 +41,25 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: kshexport [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...\n"
+    "       kshexport SCENE.lws [options above] [--content DIR] [--export-all] [--scene-out OUT.lws]\n"
     "\n"
-    "Exports the embedded demo scene as a Kestrel shape file, and sequences of it as\n"
-    "Kestrel sequence files.\n"
+    "Exports a scene file, or else the embedded demo scene, as a Kestrel shape file, and\n"
+    "sequences of it as Kestrel sequence files. A scene exports with the exporter's settings\n"
+    "stored in it, or else with one default save set.\n"
     "\n"
-    "  -o OUT.ksh                  the file to write (default: demo.ksh in the current folder)\n"
+    "  -o OUT.ksh                  the file to write (default: the scene's name with .ksh, or\n"
+    "                              demo.ksh, in the current folder)\n"
+    "  --content DIR               the content folder, where the scene's object paths may start\n"
+    "  --export-all                export every object of the scene as \"Mesh or Node\"\n"
+    "  --scene-out OUT.lws         also write the scene back with the exporter's settings in it\n"
     "  --sequence NAME:START:END   add a sequence from frame START to END (not sampled) that\n"
     "                              animates the position and rotation of every node\n"
     "  --kam NAME=OUT.kam          after the shape, write the sequence NAME (the demo's \"sail\"\n"
     "                              or one added with --sequence) to its own sequence file\n"
-    "  --quiet                     show only errors, not the progress monitor\n"
+    "  --quiet                     show only errors, not the progress monitor and notes\n"
     "  --help                      print this text\n"
     "\n"
-    "Exit status: 0 written, 1 the export failed, 2 usage error.\n";
+    "Exit status: 0 written, 1 the scene could not be loaded or the export failed, 2 usage error.\n";
 
 struct SequenceOption {
     std::string name;
@@ -62,7 +73,11 @@ struct KamOption {
 };
 
 struct Options {
-    std::string output = "demo.ksh";
+    std::optional<std::string> output;
+    std::string scene;
+    std::string content;
+    std::string sceneOut;
+    bool exportAll = false;
     std::vector<SequenceOption> sequences;
     std::vector<KamOption> kams;
     bool quiet = false;
@@ -110,6 +125,15 @@ std::string parseKam(std::string_view text, KamOption& kam) {
     return {};
 }
 
+bool isSceneFileName(std::string_view arg) {
+    if (arg.size() < 5 || arg[0] == '-')
+        return false;
+    std::string extension(arg.substr(arg.size() - 4));
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".lws";
+}
+
 // Empty when the arguments are fine, else the problem.
 std::string parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -123,8 +147,16 @@ std::string parse(int argc, char** argv, Options& options) {
                 return "-o needs the output file name";
             // An empty name is left to the export's own check, which tells the user.
             options.output = argv[++i];
-            if (options.output.size() > kPathChars)
+            if (options.output->size() > kPathChars)
                 return "the output file name is longer than " + std::to_string(kPathChars) + " characters";
+        } else if (arg == "--content" || arg == "--scene-out") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0')
+                return std::string(arg) + (arg == "--content" ? " needs a folder" : " needs a file name");
+            (arg == "--content" ? options.content : options.sceneOut) = argv[++i];
+        } else if (arg == "--export-all") {
+            options.exportAll = true;
+        } else if (isSceneFileName(arg) && options.scene.empty()) {
+            options.scene = arg;
         } else if (arg == "--sequence" || arg == "--kam") {
             if (i + 1 >= argc)
                 return std::string(arg) + " needs a value";
@@ -139,7 +171,38 @@ std::string parse(int argc, char** argv, Options& options) {
             return "unknown argument " + std::string(arg);
         }
     }
+    if (options.scene.empty() && (options.exportAll || !options.content.empty() || !options.sceneOut.empty()))
+        return "--content, --export-all and --scene-out need a scene file";
     return {};
+}
+
+// The scene and the module's save sets, as the host has them when the user
+// exports: the save set to export, or nullptr when the scene could not be
+// loaded (standard error says why).
+CLWData* prepareScene(headless::Host& host, const Options& options, SceneFile& scene,
+                      KestrelDemo::DemoItems& demo) {
+    if (options.scene.empty()) {
+        demo = KestrelDemo::buildDemoScene(host.scene());
+        CLWData* data = moduleSaveSets().create();
+        refreshObjects(*data);
+        KestrelDemo::configureDemoSaveSet(*data, demo, options.output.value_or("demo.ksh"));
+        return data;
+    }
+    std::vector<std::string> notes;
+    const std::string error = scene.load(host, options.scene, options.content, notes);
+    if (!options.quiet || !error.empty())
+        for (const std::string& note : notes)
+            std::cerr << "info: " << note << '\n';
+    if (!error.empty()) {
+        std::cerr << "error: " << error << '\n';
+        return nullptr;
+    }
+    CLWData* data = moduleSaveSets().active();
+    refreshObjects(*data);
+    if (options.exportAll)
+        exportEveryObject(*data);
+    setPath(data->KSHFileName, options.output.value_or(scene.defaultOutput()));
+    return data;
 }
 
 // A sequence over every node of the node list, each flagged for position
@@ -196,18 +259,22 @@ int main(int argc, char** argv) {
         return kExitWritten;
     }
 
-    // What the host does before it calls the export: the scene, the
-    // module's service tables, the save set and its object records.
+    // What the host does before it calls the export: the module's service
+    // tables, the scene, the save sets and their object records.
     headless::Host host;
-    KestrelDemo::DemoItems items = KestrelDemo::buildDemoScene(host.scene());
     if (acquireHostServices(headless::Host::global()) != AFUNC_OK) {
         std::cerr << "kshexport: the module could not obtain the host's services\n";
         return kExitFailed;
     }
     registerModuleServers(host);
-    CLWData* data = moduleSaveSets().create();
-    refreshObjects(*data);
-    KestrelDemo::configureDemoSaveSet(*data, items, options.output);
+    SceneFile scene;
+    KestrelDemo::DemoItems items;
+    CLWData* data = prepareScene(host, options, scene, items);
+    if (data == nullptr) {
+        moduleSaveSets().destroyAll();
+        resetHostServices();
+        return kExitFailed;
+    }
     for (const SequenceOption& sequence : options.sequences)
         addSequence(*data, sequence);
     std::vector<int> kamSequences;
@@ -217,6 +284,15 @@ int main(int argc, char** argv) {
             moduleSaveSets().destroyAll();
             resetHostServices();
             return usageError("there is no sequence named " + kam.sequence);
+        }
+    }
+
+    if (!options.sceneOut.empty()) {
+        if (std::string error = scene.writeWithSettings(options.sceneOut); !error.empty()) {
+            std::cerr << "error: " << error << '\n';
+            moduleSaveSets().destroyAll();
+            resetHostServices();
+            return kExitFailed;
         }
     }
 

@@ -16,6 +16,12 @@ struct Point {
     float x = 0, y = 0, z = 0;
 };
 
+// A rotation as files store it: each component of the unit quaternion
+// (x, y, z, w) times 32767, truncated.
+struct Quat16 {
+    std::int16_t x = 0, y = 0, z = 0, w = 0;
+};
+
 // The eight member sets of a sequence, in file order.
 enum SetKind {
     RotationNodes,
@@ -195,6 +201,10 @@ struct Mesh {
     std::int32_t verticesPerFrame = 0;
     std::uint32_t flags = 0;
     std::int64_t triangleCount = 0;
+    // The geometry, for pictures of the shape.
+    std::vector<Point> vertices;
+    std::vector<Point> normals;
+    std::vector<std::uint16_t> indices; // every one below vertexCount
     // Skin meshes only.
     std::int32_t influenceCount = 0;
     std::vector<std::int32_t> boneNodes;
@@ -219,6 +229,10 @@ struct ShapeFileInfo {
     std::vector<Decal> decals;
     std::vector<IflMaterial> iflMaterials;
     std::vector<SubShape> subShapes;
+    std::vector<Quat16> restRotations;  // one per node
+    std::vector<Point> restTranslations; // one per node
+    std::vector<Point> nodeTranslations; // the keys of all sequences
+    std::vector<Quat16> nodeRotations;
     std::vector<ObjectState> objectStates;
     std::vector<Trigger> triggers;
     std::vector<Detail> details;

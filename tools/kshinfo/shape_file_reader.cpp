@@ -212,6 +212,25 @@ private:
         return p;
     }
 
+    void readPoints(std::size_t n, std::vector<Point>& out) {
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.push_back(readPoint());
+        }
+    }
+
+    void readQuats(std::size_t n, std::vector<Quat16>& out) {
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Quat16 q;
+            q.x = static_cast<std::int16_t>(m_c16.u16());
+            q.y = static_cast<std::int16_t>(m_c16.u16());
+            q.z = static_cast<std::int16_t>(m_c16.u16());
+            q.w = static_cast<std::int16_t>(m_c16.u16());
+            out.push_back(q);
+        }
+    }
+
     void readNodes() {
         enter("nodes");
         const Counts& c = m_info.counts;
@@ -378,10 +397,10 @@ private:
         const Counts& c = m_info.counts;
         // One rest rotation (16-bit area) and one rest translation (32-bit
         // area) per node.
-        m_c16.skip(m_c16.checkCount(c.nodes, 8, "rest rotations") * 8);
-        m_c32.skip(m_c32.checkCount(c.nodes, 12, "rest translations") * 12);
-        m_c32.skip(m_c32.checkCount(c.nodeTranslations, 12, "node translations") * 12);
-        m_c16.skip(m_c16.checkCount(c.nodeRotations, 8, "node rotations") * 8);
+        readQuats(m_c16.checkCount(c.nodes, 8, "rest rotations"), m_info.restRotations);
+        readPoints(m_c32.checkCount(c.nodes, 12, "rest translations"), m_info.restTranslations);
+        readPoints(m_c32.checkCount(c.nodeTranslations, 12, "node translations"), m_info.nodeTranslations);
+        readQuats(m_c16.checkCount(c.nodeRotations, 8, "node rotations"), m_info.nodeRotations);
         guard();
     }
 
@@ -487,10 +506,10 @@ private:
 
         mesh.vertexCount = m_c32.i32();
         const std::size_t vertices = m_c32.checkCount(mesh.vertexCount, 12, "vertices of " + owner);
-        m_c32.skip(vertices * 12);
+        readPoints(vertices, mesh.vertices);
         mesh.texCoordCount = m_c32.i32();
         m_c32.skip(m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner) * 8);
-        m_c32.skip(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner) * 12);
+        readPoints(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner), mesh.normals);
         m_c8.skip(m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner));
 
         const std::int32_t primitiveCount = m_c32.i32();
@@ -513,6 +532,7 @@ private:
 
         mesh.indexCount = m_c32.i32();
         const std::size_t indices = m_c16.checkCount(mesh.indexCount, 2, "indices of " + owner);
+        mesh.indices.reserve(indices);
         for (std::size_t k = 0; k < indices; ++k) {
             const std::size_t indexAt = m_c16.offset();
             const std::uint16_t vertex = m_c16.u16();
@@ -521,6 +541,7 @@ private:
                                         std::to_string(vertex) + ", past its " +
                                         count(mesh.vertexCount, "vertices"));
             }
+            mesh.indices.push_back(vertex);
         }
         for (std::size_t p = 0; p < primitives; ++p) {
             const Primitive& primitive = mesh.primitives[p];

@@ -1,0 +1,46 @@
+// The plug-in file's one export: the module descriptor with its ten servers.
+#include "lw_custobj.h"
+#include "lw_interface.h"
+#include "lw_master.h"
+#include "lw_module.h"
+#include "lw_motion.h"
+#include "lw_objrep.h"
+#include "lw_shader.h"
+#include "module/master_handler.h"
+#include "module/shader_servers.h"
+#include "plugins/ik_channel_creator.h"
+#include "plugins/lod_replacement.h"
+#include "plugins/material_shader.h"
+#include "plugins/sequence_display.h"
+
+#include <cstdint>
+
+namespace {
+
+// Nothing is set up at load time; any non-null answer tells the host the
+// module started.
+void* startup() {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(4));
+}
+
+void shutdown(void*) {}
+
+const LWServerRecord kServers[] = {
+    {LWCLASS_MASTER_HANDLER, kExporterServer, activateExporter, nullptr},
+    {LWCLASS_MASTER_INTERFACE, kExporterServer, activateExporterInterface, nullptr},
+    {LWCLASS_SHADER_HANDLER, kMaterialAttributesServer, activateMaterialAttributes, nullptr},
+    {LWCLASS_SHADER_INTERFACE, kMaterialAttributesServer, activateMaterialAttributesInterface, nullptr},
+    {LWCLASS_CUSTOM_OBJ_HANDLER, kSequenceDisplayServer, activateSequenceDisplay, nullptr},
+    {LWCLASS_CUSTOM_OBJ_INTERFACE, kSequenceDisplayServer, activateSequenceDisplayInterface, nullptr},
+    {LWCLASS_ITEM_MOTION_HANDLER, kIKChannelCreatorServer, activateIKChannelCreator, nullptr},
+    {LWCLASS_ITEM_MOTION_INTERFACE, kIKChannelCreatorServer, activateIKChannelCreatorInterface, nullptr},
+    {LWCLASS_OBJ_REPLACEMENT_HANDLER, kLODReplacementServer, activateLODReplacement, nullptr},
+    {LWCLASS_OBJ_REPLACEMENT_INTERFACE, kLODReplacementServer, activateLODReplacementInterface, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+extern "C" LWMODULE_EXPORT const LWModuleDescriptor _mod_descrip = {
+    LWMODULE_SYNC, LWMODULE_VERSION, LWMODULE_MACHINE, startup, shutdown, kServers,
+};

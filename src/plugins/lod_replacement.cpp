@@ -1,0 +1,111 @@
+#include "plugins/lod_replacement.h"
+
+#include "host/services.h"
+#include "lw_interface.h"
+#include "lw_panels.h"
+#include "settings/object_list.h"
+#include "settings/save_set_list.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const char* levelFile(LWItemID object) {
+    const CLWData* settings = moduleSaveSets().active();
+    const ObjectInfo* record = settings ? objectRecord(*settings, object) : nullptr;
+    if (record == nullptr || settings->CurrentDetailLevel < 0 ||
+        settings->CurrentDetailLevel >= kMaxDetailLevels)
+        return nullptr;
+    const std::string& file = record->DetailObjectFile[static_cast<size_t>(settings->CurrentDetailLevel)];
+    return file.empty() ? nullptr : file.c_str();
+}
+
+const char* ownFile(LWItemID object) {
+    const LWObjectInfo* objects = hostServices().objects;
+    const char* file = objects ? objects->filename(object) : nullptr;
+    return file != nullptr && file[0] != '\0' ? file : nullptr;
+}
+
+void* create(void*, LWItemID context, LWError*) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(context));
+}
+
+void destroy(void*) {}
+
+LWError copy(void*, void*) {
+    return nullptr;
+}
+
+LWError load(void*, const LWLoadState*) {
+    return nullptr;
+}
+
+LWError save(void*, const LWSaveState*) {
+    return nullptr;
+}
+
+const char* describe(void*) {
+    return kLODReplacementDescription;
+}
+
+// The access names the object even after the host renumbered it, which the
+// instance (the object's ID when it was applied) does not follow.
+void evaluate(void*, LWObjReplacementAccess* access) {
+    if (access != nullptr)
+        access->newFilename = lodReplacementFile(access->objectID, access->curFilename);
+}
+
+LWError options(void*) {
+    if (const LWMessageFuncs* messages = hostServices().messages)
+        messages->info(
+            kLODReplacementDescription,
+            "This plug-in is automatically added as needed for Level of Detail object replacement.");
+    return nullptr;
+}
+
+const LWPanelFuncs* panelServices(GlobalFunc* global) {
+    return global ? static_cast<const LWPanelFuncs*>(global(LWSVC_PANELS, LW_USE_TRANSIENT)) : nullptr;
+}
+
+} // namespace
+
+const char* lodReplacementFile(LWItemID object, const char* current) {
+    const char* wanted = levelFile(object);
+    if (wanted == nullptr)
+        wanted = ownFile(object);
+    if (wanted == nullptr || (current != nullptr && std::strcmp(wanted, current) == 0))
+        return nullptr;
+    return wanted;
+}
+
+int activateLODReplacement(int version, GlobalFunc* global, void* local, void*) {
+    if (version != kLODReplacementVersion)
+        return AFUNC_BADVERSION;
+    if (panelServices(global) == nullptr || acquireHostServices(global) != AFUNC_OK || local == nullptr)
+        return AFUNC_BADGLOBAL;
+    auto& handler = *static_cast<LWObjReplacementHandler*>(local);
+    handler.create = create;
+    handler.destroy = destroy;
+    handler.copy = copy;
+    handler.load = load;
+    handler.save = save;
+    handler.describe = describe;
+    handler.evaluate = evaluate;
+    return AFUNC_OK;
+}
+
+int activateLODReplacementInterface(int version, GlobalFunc* global, void* local, void*) {
+    if (version != kLODReplacementVersion)
+        return AFUNC_BADVERSION;
+    if (acquireHostServices(global) != AFUNC_OK || local == nullptr)
+        return AFUNC_BADGLOBAL;
+    // The panels of the module find the host through the toolkit.
+    if (auto* panels = const_cast<LWPanelFuncs*>(panelServices(global)))
+        panels->globalFun = global;
+    auto& ui = *static_cast<LWInterface*>(local);
+    ui.panel = 0;
+    ui.options = options;
+    ui.command = nullptr;
+    return AFUNC_OK;
+}

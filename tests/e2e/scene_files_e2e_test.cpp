@@ -1,0 +1,172 @@
+// kshexport on scene files as a user runs it: every sample scene exported
+// whole with a sequence, the demo's own files giving the embedded demo's
+// bytes, a scene written back and exported again giving the same bytes, and
+// scenes that cannot be loaded.
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
+const fs::path kExamples = KESTREL_EXAMPLES_DIR;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+class SceneExportTest : public ::testing::Test {
+protected:
+    SceneExportTest() {
+        folder = fs::path(KESTREL_TEST_TMP) /
+                 ("scene_e2e_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~SceneExportTest() override { fs::remove_all(folder); }
+
+    Outcome run(const std::string& program, const std::string& args) {
+        const fs::path out = folder / "run.out", err = folder / "run.err";
+        const std::string command = "cd " + quoted(folder) + " && \"" + program + "\" " + args + " >" +
+                                    quoted(out) + " 2>" + quoted(err) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        Outcome result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = slurp(out);
+        result.err = slurp(err);
+        fs::remove(out);
+        fs::remove(err);
+        return result;
+    }
+    Outcome kshexport(const std::string& args) { return run(KSHEXPORT_EXE, args); }
+    // The shape file as the independent inspector reads it, failing the test
+    // when it does not read whole.
+    nlohmann::json inspect(const fs::path& file) {
+        Outcome info = run(KSHINFO_EXE, quoted(file) + " --json");
+        EXPECT_EQ(info.status, 0) << info.out << info.err;
+        return info.status == 0 ? nlohmann::json::parse(info.out) : nlohmann::json{};
+    }
+
+    fs::path folder;
+};
+
+TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
+    int scenes = 0;
+    for (const auto& entry : fs::directory_iterator(kScenes)) {
+        if (entry.path().extension() != ".lws")
+            continue;
+        ++scenes;
+        const std::string name = entry.path().stem().string();
+        const fs::path file = folder / (name + ".ksh");
+        Outcome exported = kshexport(quoted(entry.path()) + " --export-all --sequence move:0:40 --quiet -o " +
+                                     quoted(file));
+        ASSERT_EQ(exported.status, 0) << name << "\n" << exported.err;
+        EXPECT_EQ(exported.err, "") << name;
+        const nlohmann::json shape = inspect(file);
+        ASSERT_TRUE(shape.is_object()) << name;
+        EXPECT_EQ(shape["counts"]["objects"], 1) << name;
+        EXPECT_EQ(shape["counts"]["sequences"], 1) << name;
+        EXPECT_EQ(shape["sequences"][0]["keys"]["translations"], 40) << name;
+        ASSERT_EQ(shape["meshes"].size(), 1u) << name;
+        // The cube's six quadrangles.
+        EXPECT_EQ(shape["meshes"][0]["primitives"].size(), 12u) << name;
+        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 8) << name;
+    }
+    EXPECT_EQ(scenes, 13);
+}
+
+TEST_F(SceneExportTest, WithoutOptionsASceneExportsItsDefaultSaveSetUnderItsOwnName) {
+    Outcome exported = kshexport(quoted(kScenes / "move_x.lws"));
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    // The cube's sketch-colour tags are noted, then the monitor runs.
+    EXPECT_NE(exported.err.find("info: "), std::string::npos) << exported.err;
+    EXPECT_NE(exported.err.find("Saving KSH file..."), std::string::npos) << exported.err;
+    // A default save set exports no object, only the shape around them.
+    const nlohmann::json shape = inspect(folder / "move_x.ksh");
+    EXPECT_EQ(shape["counts"]["objects"], 0);
+}
+
+TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
+    ASSERT_EQ(kshexport("--quiet -o embedded.ksh --kam sail=embedded.kam").status, 0);
+    Outcome fromFiles = kshexport(quoted(kExamples / "demo.lws") + " --quiet --kam sail=files.kam");
+    ASSERT_EQ(fromFiles.status, 0) << fromFiles.err;
+    EXPECT_FALSE(slurp(folder / "embedded.ksh").empty());
+    EXPECT_EQ(slurp(folder / "demo.ksh"), slurp(folder / "embedded.ksh"));
+    EXPECT_EQ(slurp(folder / "files.kam"), slurp(folder / "embedded.kam"));
+}
+
+TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
+    // The first export marks every object, adds a sequence and writes the
+    // scene back; the scene written back exports alone (its object found
+    // through the content folder) the same file, and writes itself back
+    // unchanged.
+    Outcome first = kshexport(quoted(kScenes / "move_xz_bezier.lws") +
+                              " --export-all --sequence swing:0:40 --quiet -o shape.ksh --scene-out back.lws");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string shape = slurp(folder / "shape.ksh");
+    fs::rename(folder / "shape.ksh", folder / "first.ksh");
+    const std::string original = slurp(kScenes / "move_xz_bezier.lws");
+    const std::string back = slurp(folder / "back.lws");
+    EXPECT_NE(back.find("Plugin MasterHandler 1 KestrelKSHExporter"), std::string::npos);
+    EXPECT_GT(back.size(), original.size());
+
+    Outcome second = kshexport("back.lws --content " + quoted(kScenes) + " --quiet -o shape.ksh --scene-out again.lws");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(slurp(folder / "shape.ksh"), shape);
+    EXPECT_EQ(slurp(folder / "again.lws"), back);
+    EXPECT_EQ(inspect(folder / "shape.ksh")["counts"]["sequences"], 1);
+}
+
+TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
+    const std::string text = slurp(kScenes / "move_x.lws");
+    std::ofstream(folder / "alone.lws", std::ios::binary) << text;
+    std::ofstream(folder / "cut.lws", std::ios::binary) << text.substr(0, text.find("Behaviors"));
+    struct Case {
+        const char* args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"alone.lws", "alone.lws:17: cannot find object file 'simple_cube.lwo'"},
+        {"cut.lws", "cut.lws:"},
+        {"none.lws", "none.lws: cannot read"},
+    };
+    for (const Case& c : cases) {
+        for (const char* quiet : {"", " --quiet"}) {
+            Outcome r = kshexport(std::string(c.args) + quiet + " -o out.ksh");
+            EXPECT_EQ(r.status, 1) << c.args;
+            EXPECT_NE(r.err.find("error: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(folder / "out.ksh")) << c.args;
+        }
+    }
+    for (const char* args : {"--export-all", "--content x", "--scene-out x.lws", "move_x.lws --content",
+                             "a.lws b.lws"}) {
+        Outcome r = kshexport(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << args;
+    }
+}
+
+} // namespace
