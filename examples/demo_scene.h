@@ -1,39 +1,22 @@
-// The demo scene that `kshexport` exports: built in code on the headless
-// host's scene, it shows what the exporter does with a small ship:
-//
-//   Ship        a null carrying the rest
-//   +- Hull     a mesh with an image-mapped UV surface (with a UV seam) and a
-//   |           double-sided sail; its second detail level comes from the
-//   |           replacement object Hull-low
-//   +- Arm      a skinned part: two bones, Upper and Lower, with weight maps
-//   +- Keel     a box around the hull, exported as its collision mesh
-//   Hull-low    the replacement geometry (not exported itself)
-//
-// The surfaces make every kind of material: the hull's skin an image with a
-// detail map, the sail an additive image-file-list (IFL) material through
-// the material attributes shader, the arm's metal a reflectance map.
+// The demo scene with the exporter's code linked in, for the module's own
+// tests and for kestrel_demo_files: the scene of demo_items.h with the
+// material attributes attached to the sail through the module's shader
+// callbacks, and the demo's export choices set on a save set directly.
 //
 // The save set has three detail levels: the objects' own geometry, the
 // replacement level and a billboard detail; the keel adds a collision detail.
+// Its "sail" sequence (frames 0 to 12) cycles, fires a trigger half way and
+// carries the ship forward as ground motion.
 #pragma once
 
-#include "headless/scene.h"
+#include "demo_items.h"
 #include "settings/clw_data.h"
 
 #include <string>
 
 namespace KestrelDemo {
 
-struct DemoItems {
-    LWItemID ship = 0;
-    LWItemID hull = 0;
-    LWItemID hullLow = 0;
-    LWItemID arm = 0;
-    LWItemID upper = 0;
-    LWItemID lower = 0;
-    LWItemID keel = 0;
-};
-
+// The demo's scene, the sail's material attributes additive and IFL.
 DemoItems buildDemoScene(headless::Scene& scene);
 
 // Sets the export choices of the demo on a save set whose object records

@@ -252,6 +252,11 @@ public:
     std::vector<std::string> choices(const Control& c) const;
     // A list's rows as its callbacks answer now.
     Table listNow(const Control& c) const;
+    // A panel's size and the text metrics, as the layout uses them.
+    int panelWidth(const Panel& p) const { return panelW(p); }
+    int panelHeight(const Panel& p) const { return panelH(p); }
+    int charWidth() const { return charWidth_; }
+    int textHeight() const { return textHeight_; }
 
     const std::vector<std::unique_ptr<XPanel>>& xpanels() const { return xpanels_; }
     const XPanel* xpanel(std::string_view title) const; // the last one made with that title

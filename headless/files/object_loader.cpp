@@ -85,6 +85,19 @@ LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileN
     const std::string name = request.name.empty() ? objectItemName(stem, object, chosen)
                              : object.layers.size() < 2 ? request.name
                                                         : objectItemName(request.name, object, chosen);
+    size_t size = chosen.points.size();
+    for (const lwo2::Polygon& p : chosen.polygons)
+        size += p.points.size();
+    for (const lwo2::VertexMap& m : chosen.vertexMaps)
+        size += m.values.size();
+    for (const lwo2::PolygonMap& m : chosen.polygonMaps)
+        size += m.values.size();
+    if (size > kMaxGeometry - m_Loaded) {
+        error = fileName + ": the scene's objects would hold more than " + std::to_string(kMaxGeometry) +
+                " points, corners and map values, more than the headless host takes";
+        return 0;
+    }
+    m_Loaded += size;
     try {
         const LWItemID item = scene.addObject(name, fileName, request.number);
         addGeometry(item, object, chosen, fileName);

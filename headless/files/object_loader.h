@@ -48,7 +48,12 @@ private:
     void addGeometry(LWItemID item, const lwo2::Object& object, const lwo2::Layer& layer,
                      const std::string& fileName);
 
+    // Items that load one file share nothing but its surfaces, so the
+    // geometry of all items together is bounded.
+    static constexpr size_t kMaxGeometry = size_t{1} << 24;
+
     Host& m_Host;
+    size_t m_Loaded = 0; // points, corners and map values given to items
     std::map<std::string, lwo2::Object> m_Files; // read so far, by file name
     std::set<std::string> m_WithSurfaces;        // files whose surfaces are in the scene
     Notes m_Notes;

@@ -17,6 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+// The scene's item lists are searched from end to end, so a load costs the
+// square of the item count.
+constexpr size_t kMaxItems = 4096;
 
 constexpr const char* kChannelNames[lws::ChannelCount] = {"Position.X", "Position.Y", "Position.Z",
                                                           "Rotation.H", "Rotation.P", "Rotation.B",
@@ -56,6 +59,8 @@ public:
                 for (const lws::Item& item : m_File.items)
                     if (error.empty())
                         error = create(item);
+                if (error.empty())
+                    indexScene();
                 for (const lws::Item& item : m_File.items)
                     if (error.empty())
                         relate(item);
@@ -74,6 +79,9 @@ private:
 
     // What the file's reader checks already, for scenes made any other way.
     std::string check() const {
+        if (m_File.items.size() > kMaxItems)
+            return std::string(m_FileName) + ": a scene of " + std::to_string(m_File.items.size()) +
+                   " items is more than the headless host takes (" + std::to_string(kMaxItems) + ")";
         std::unordered_map<uint32_t, const lws::Item*> declared;
         for (const lws::Item& item : m_File.items) {
             const std::string self = std::string(kindName(item.kind)) + " " + lws::hexNumber(item.id);
@@ -100,10 +108,18 @@ private:
             for (const auto& [what, id] : {std::pair{"parent", item.parent}, std::pair{"goal", item.goal}})
                 if (id != 0 && !declared.contains(id))
                     return at(item, self + ": its " + what + " " + lws::hexNumber(id) + " is not in the scene");
-            std::set<uint32_t> chain{item.id};
-            for (uint32_t p = item.parent; p != 0; p = declared.at(p)->parent)
-                if (!chain.insert(p).second)
-                    return at(item, self + " is its own ancestor");
+        }
+        // Each item is walked up from once: items met on the way are done.
+        std::set<uint32_t> done;
+        for (const lws::Item& item : m_File.items) {
+            std::set<uint32_t> path;
+            for (const lws::Item* i = &item; i != nullptr && !done.contains(i->id);
+                 i = i->parent ? declared.at(i->parent) : nullptr) {
+                if (!path.insert(i->id).second)
+                    return at(*i, std::string(kindName(i->kind)) + " " + lws::hexNumber(i->id) +
+                                      " is its own ancestor");
+            }
+            done.insert(path.begin(), path.end());
         }
         return {};
     }
@@ -181,48 +197,69 @@ private:
                                        "\""));
     }
 
-    void relate(const lws::Item& item) {
-        const LWItemID id = item.id;
-        if (item.parent != 0 && item.parent != m_Scene.item(id).parent)
-            m_Scene.setParent(id, item.parent);
+    // The scene's lists are searched from end to end, so the relations are
+    // set on the items and channels directly, found once through these.
+    void indexScene() {
+        for (Item& item : m_Scene.items)
+            m_Items.emplace(item.id, &item);
+        for (Channel& channel : m_Scene.channels)
+            m_Channels.emplace(channel.envelope, &channel);
+    }
+
+    // The references were checked: no parent makes a loop.
+    void relate(const lws::Item& from) {
+        Item& item = *m_Items.at(from.id);
+        if (from.parent != 0)
+            item.parent = from.parent;
         // An object's pivot is its layer's unless the scene moves it.
-        if (item.pivot != lws::Vec3{})
-            m_Scene.setPivot(id, item.pivot[0], item.pivot[1], item.pivot[2]);
-        const Vec3 pivotRotation = radians(item.pivotRotation);
-        m_Scene.setPivotRotation(id, pivotRotation[0], pivotRotation[1], pivotRotation[2]);
-        for (int c = 0; c < lws::ChannelCount; ++c)
-            if (item.motion[c])
-                setCurve(id, kChannelNames[c], *item.motion[c]);
-        if (item.kind == lws::ItemKind::Object) {
-            if (item.dissolveEnvelope)
-                setCurve(id, "Dissolve", *item.dissolveEnvelope);
-            else if (item.dissolve != 0.0)
-                m_Scene.setDissolve(id, item.dissolve);
+        if (from.pivot != lws::Vec3{})
+            item.pivot = from.pivot;
+        item.pivotRotation = radians(from.pivotRotation);
+        for (int c = 0; c < 3; ++c) {
+            setCurve(item.position[c], from.motion[lws::PositionX + c]);
+            setCurve(item.rotation[c], from.motion[lws::Heading + c]);
+            setCurve(item.scale[c], from.motion[lws::ScaleX + c]);
         }
-        const auto& c = item.controllers;
-        m_Scene.setControllers(id, LWIP_POSITION, c[0], c[1], c[2]);
-        m_Scene.setControllers(id, LWIP_ROTATION, c[3], c[4], c[5]);
-        m_Scene.setControllers(id, LWIP_SCALING, c[6], c[7], c[8]);
-        if (item.goal != 0)
-            m_Scene.setGoal(id, item.goal, item.matchGoalOrientation);
-        for (const lws::PluginBlock& block : item.plugins) {
+        if (item.type == LWI_OBJECT) {
+            if (from.dissolveEnvelope)
+                setCurve(item.dissolve, from.dissolveEnvelope);
+            else if (from.dissolve != 0.0)
+                hold(item.dissolve, from.dissolve);
+        }
+        const auto& c = from.controllers;
+        item.positionControllers = {c[0], c[1], c[2]};
+        item.rotationControllers = {c[3], c[4], c[5]};
+        item.scaleControllers = {c[6], c[7], c[8]};
+        item.goal = from.goal;
+        if (from.goal != 0 && from.matchGoalOrientation)
+            item.flags |= LWITEMF_GOAL_ORIENT;
+        for (const lws::PluginBlock& block : from.plugins) {
             Server server;
             server.className = block.className;
             server.name = block.server;
-            m_Scene.item(id).servers.push_back(std::move(server));
+            item.servers.push_back(std::move(server));
         }
     }
 
+    // A value set without a time, as Scene::setDissolve keeps it.
+    void hold(LWEnvelopeID envelope, double value) {
+        Channel& channel = *m_Channels.at(envelope);
+        channel.curve.keys = {EnvelopeKey{m_Scene.newHandle(), 0.0, value, LWENVSHAPE_LINEAR, {}}};
+        channel.heldValue = true;
+    }
+
     // An envelope without keys leaves the channel at its default.
-    void setCurve(LWItemID id, const char* channel, const lws::Envelope& from) {
-        if (from.keys.empty())
+    void setCurve(LWEnvelopeID envelope, const std::optional<lws::Envelope>& from) {
+        const auto found = m_Channels.find(envelope);
+        if (!from || from->keys.empty() || found == m_Channels.end())
             return;
-        Envelope& curve = m_Scene.motion(id, channel);
-        curve.keys.clear();
-        for (const lws::Key& k : from.keys)
-            curve.keys.push_back(EnvelopeKey{m_Scene.newHandle(), k.time, k.value, k.shape, k.params});
-        curve.pre = from.pre;
-        curve.post = from.post;
+        Channel& channel = *found->second;
+        channel.heldValue = false;
+        channel.curve.keys.clear();
+        for (const lws::Key& k : from->keys)
+            channel.curve.keys.push_back(EnvelopeKey{m_Scene.newHandle(), k.time, k.value, k.shape, k.params});
+        channel.curve.pre = from->pre;
+        channel.curve.post = from->post;
     }
 
     Scene& m_Scene;
@@ -232,6 +269,8 @@ private:
     const fs::path& m_ContentFolder;
     Notes& m_Notes;
     ObjectLoader m_Objects;
+    std::unordered_map<LWItemID, Item*> m_Items;
+    std::unordered_map<LWEnvelopeID, Channel*> m_Channels;
 };
 
 } // namespace

@@ -29,7 +29,8 @@ struct LayerState {
     bool hasPolygons = false;
     uint32_t polygonBase = 0;
     uint32_t polygonCount = 0;
-    Id skippedType = 0; // the latest POLS was of a type the model leaves out
+    bool skipped = false; // the latest POLS was of a type the model leaves out
+    Id skippedType = 0;   // that type (any ID, 0 included)
     std::optional<MapOptions> pendingOptions;
     std::map<std::pair<Id, std::string>, size_t> vertexMapIndex;
     std::vector<std::unordered_map<uint32_t, size_t>> recordOfPoint; // per vertex map
@@ -396,7 +397,7 @@ private:
             return fail(header.offset, "VMAD before any POLS in this layer");
         if (!keep)
             return true;
-        if (state_.skippedType != 0) {
+        if (state_.skipped) {
             note(header.offset, "skipped VMAD " + idText(type) + " " + quoted(name) + " of the " +
                                     idText(state_.skippedType) + " polygons");
             return true;
@@ -465,6 +466,7 @@ private:
         const bool keep = type == ids::FACE || type == ids::PTCH;
         state_.hasPolygons = true;
         state_.polygonBase = static_cast<uint32_t>(layer.polygons.size());
+        state_.skipped = !keep;
         state_.skippedType = keep ? 0 : type;
 
         uint32_t count = 0;
@@ -512,7 +514,7 @@ private:
             return failed(c);
         if (!state_.hasPolygons)
             return fail(header.offset, "PTAG before any POLS in this layer");
-        if (state_.skippedType != 0) {
+        if (state_.skipped) {
             note(header.offset,
                  "skipped PTAG " + idText(type) + " of the " + idText(state_.skippedType) + " polygons");
             return true;

@@ -45,9 +45,16 @@ struct Place {
     bool blankAfter = false;
 };
 
+// The first scene-level line with that keyword: the data lines of the
+// scene's plug-in blocks are the handlers' own and never count.
 std::optional<size_t> lineWithKeyword(const Scene& scene, std::string_view keyword) {
+    const auto inBlock = [&](size_t i) {
+        const int line = static_cast<int>(i) + 1; // spans are 1-based
+        return std::any_of(scene.plugins.begin(), scene.plugins.end(),
+                           [&](const PluginBlock& b) { return b.span.first <= line && line <= b.span.last; });
+    };
     for (size_t i = 0; i < scene.lines.size(); ++i) {
-        if (lineOf(scene.lines[i], 0).keyword == keyword) {
+        if (lineOf(scene.lines[i], 0).keyword == keyword && !inBlock(i)) {
             return i;
         }
     }

@@ -22,7 +22,7 @@ struct Image {
     Image(int w, int h, Rgb fill);
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    Rgb at(int x, int y) const; // black outside
+    Rgb at(int x, int y) const;    // black outside
     void set(int x, int y, Rgb c); // ignored outside
 };
 

@@ -62,8 +62,8 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
 bool writePng(const Image& image, const std::string& path, std::string& error) {
     const std::vector<std::uint8_t> bytes = encodePng(image);
     if (bytes.empty()) {
-        error = "cannot encode a picture of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                " pixels";
+        error = "cannot encode a picture of " + std::to_string(image.width) + "x" +
+                std::to_string(image.height) + " pixels";
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");

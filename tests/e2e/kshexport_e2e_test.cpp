@@ -195,6 +195,37 @@ TEST_F(KshexportTest, AFailedExportLeavesThePreviousFileAsItWas) {
     EXPECT_FALSE(fs::exists(file.string() + ".part"));
 }
 
+// kshexport runs the exporter's plug-in file: the one installed beside it,
+// or the one --plugin names.
+TEST_F(KshexportTest, TheExportRunsThePluginFileItIsGiven) {
+    const fs::path installed = fs::path(KSHEXPORT_EXE).parent_path() / "KestrelKSHExporter.p";
+    ASSERT_TRUE(fs::exists(installed));
+    const fs::path other = folder / "other.p";
+    fs::copy_file(installed, other);
+    const fs::path beside = folder / "beside.ksh", chosen = folder / "chosen.ksh";
+    ASSERT_EQ(kshexport("--quiet -o " + quoted(beside)).status, 0);
+    Outcome exported = kshexport("--quiet --plugin " + quoted(other) + " -o " + quoted(chosen));
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_FALSE(slurp(chosen).empty());
+    EXPECT_EQ(slurp(chosen), slurp(beside));
+}
+
+TEST_F(KshexportTest, AMissingOrBadPluginFileFailsTheRun) {
+    const fs::path file = folder / "demo.ksh";
+    const fs::path missing = folder / "missing.p", bad = folder / "bad.p";
+    std::ofstream(bad, std::ios::binary) << "not a plug-in file";
+    for (const fs::path& plugin : {missing, bad}) {
+        Outcome r = kshexport("--plugin " + quoted(plugin) + " -o " + quoted(file));
+        EXPECT_EQ(r.status, 1) << plugin;
+        EXPECT_NE(r.err.find("kshexport: cannot load the plug-in file " + plugin.string()), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(file)) << plugin;
+    }
+    Outcome r = kshexport("--plugin");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos);
+}
+
 TEST_F(KshexportTest, UsageErrorsAndHelp) {
     for (const char* args : {"--bogus", "-o", "extra.ksh"}) {
         Outcome r = kshexport(args);

@@ -1,7 +1,8 @@
 // LWO2 object files: any bytes through the reader. An object it accepts is
 // written back, and when the writer takes the model the file it makes must
-// read back into an equal object, so the writer meets every model the reader
-// can produce.
+// read back into an equal object (a layer without a stored BBOX gets its
+// points' bounds, which the writer stores), so the writer meets every model
+// the reader can produce.
 #include "headless/lwo2/lwo2_reader.h"
 #include "headless/lwo2/lwo2_writer.h"
 
@@ -23,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "an object written from a read one does not read back: %s\n", again.error.c_str());
         std::abort();
     }
-    if (!(again.object == read.object)) {
+    Object expected = read.object;
+    for (Layer& layer : expected.layers)
+        if (!layer.bbox)
+            layer.bbox = bounds(layer);
+    if (!(again.object == expected)) {
         std::fprintf(stderr, "an object written from a read one reads back different\n");
         std::abort();
     }

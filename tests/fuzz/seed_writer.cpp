@@ -1,8 +1,8 @@
 // Writes the seeds that come from the module itself: the demo scene's
 // exporter data, material attributes and sequence display settings, each
-// through both save states; the demo's objects as LWO2 files; the
-// hand-built demo shape as a shape file; and, given a sample scene, that
-// scene with the exporter's data put in as a master block.
+// through both save states; the hand-built demo shape as a shape file; and,
+// given a sample scene, that scene with the exporter's data put in as a
+// master block.
 //
 //   fuzz_seed_writer SEEDS_DIR [SAMPLE_SCENE.lws]
 //
@@ -24,11 +24,6 @@
 #include "settings/sequence_info.h"
 #include "settings/text.h"
 #include "shape/shape_writer.h"
-
-#ifdef KESTREL_FUZZ_OBJECT_SEEDS
-#include "headless/files/object_writer.h"
-#include "headless/lwo2/lwo2_writer.h"
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -125,20 +120,6 @@ void sequenceDisplaySeeds() {
     });
 }
 
-#ifdef KESTREL_FUZZ_OBJECT_SEEDS
-void objectSeeds(headless::Host& host, const KestrelDemo::DemoItems& items) {
-    for (LWItemID item : {items.hull, items.hullLow, items.arm, items.keel}) {
-        const headless::files::SavedObject saved = headless::files::objectOf(host, item);
-        if (!saved.ok())
-            continue; // the object writer's own tests tell why
-        const headless::lwo2::WriteResult file = headless::lwo2::writeLwo2(saved.object);
-        if (file.ok())
-            writeSeed("lwo2", "demo_" + host.scene().item(item).name + ".lwo",
-                      std::string(file.bytes.begin(), file.bytes.end()));
-    }
-}
-#endif
-
 void shapeSeed() {
     const fs::path folder = g_root / "kshinfo_shape";
     std::error_code ec;
@@ -201,9 +182,6 @@ int main(int argc, char** argv) {
     materialSeeds();
     sequenceDisplaySeeds();
     shapeSeed();
-#ifdef KESTREL_FUZZ_OBJECT_SEEDS
-    objectSeeds(host, items);
-#endif
     if (argc == 3)
         sceneSeed(items, argv[2]);
 

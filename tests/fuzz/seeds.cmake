@@ -1,13 +1,14 @@
 # Assembles one seed folder per fuzz target under SEEDS_DIR:
 #
-#   cmake -DSEEDS_DIR=... -DSHARED_DIR=... -DKSHEXPORT=... -DSEED_WRITER=... -P seeds.cmake
+#   cmake -DSEEDS_DIR=... -DSOURCE_DIR=... -DSHARED_DIR=... -DKSHEXPORT=... -DSEED_WRITER=... -P seeds.cmake
 #
-# lwo2 and lws get the shared sample objects and scenes (when SHARED_DIR has
-# them) and what the seed writer makes of the demo scene; kshinfo_shape and
+# lwo2 and lws get the project's example objects and scene, the shared
+# sample objects and scenes (when SHARED_DIR has them) and a sample scene
+# with the exporter's data put in by the seed writer; kshinfo_shape and
 # kshinfo_sequence the files kshexport writes for the demo scene with a few
 # sets of sequences; settings, material_attributes and sequence_display the
 # data the module saves through both save states.
-foreach(var SEEDS_DIR SHARED_DIR KSHEXPORT SEED_WRITER)
+foreach(var SEEDS_DIR SOURCE_DIR SHARED_DIR KSHEXPORT SEED_WRITER)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "seeds.cmake needs -D${var}=...")
   endif()
@@ -28,6 +29,9 @@ function(copy_samples root pattern folder)
   endforeach()
 endfunction()
 
+copy_samples(${SOURCE_DIR}/examples "*.lwo" lwo2)
+copy_samples(${SOURCE_DIR}/examples "*.lws" lws)
+
 set(samples ${SHARED_DIR}/samples/lightwave)
 set(sample_scene "")
 if(IS_DIRECTORY ${samples})
@@ -37,7 +41,7 @@ if(IS_DIRECTORY ${samples})
     set(sample_scene ${samples}/scenes/move_x.lws)
   endif()
 else()
-  message(STATUS "No shared samples in ${samples}: the object and scene seeds come from the demo only")
+  message(STATUS "No shared samples in ${samples}: the object and scene seeds come from the examples only")
 endif()
 
 execute_process(COMMAND ${SEED_WRITER} ${SEEDS_DIR} ${sample_scene} RESULT_VARIABLE result)

@@ -1,39 +1,48 @@
-// kshexport: the exporter from the command line. It runs the module on the
-// headless host, as the host would, and exports a scene file, or else the
-// embedded demo scene:
+// kshexport: the exporter from the command line. It runs the exporter's
+// plug-in file on the headless host, as the host would, and exports a scene
+// file, or else the embedded demo scene:
 //
 //   kshexport [SCENE.lws] [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...
-//             [--content DIR] [--export-all] [--scene-out OUT.lws]
+//             [--content DIR] [--export-all] [--scene-out OUT.lws] [--plugin FILE.p]
+//
+// The plug-in file is the one installed beside the program (else the one
+// the build made), unless --plugin names another. The exporter's master
+// comes from the scene's exporter block, or is added new; every choice of
+// the command line is then made on the exporter's panel, and the export
+// runs as the user runs it there ("Export KSH File", and the sequence file
+// dialog for each --kam).
 //
 // The progress monitor and the host's messages go to standard error.
 // Exit codes: 0 written, 1 the export failed (the host's error message or
 // the monitor says why), 2 bad arguments.
-#include "build/export_command.h"
-#include "build/sequence_file_export.h"
-#include "demo_scene.h"
+#include "demo_exporter.h"
+#include "exporter_panel.h"
 #include "headless/host.h"
-#include "host/progress.h"
-#include "host/services.h"
-#include "module_servers.h"
 #include "progress_printer.h"
 #include "scene_export.h"
-#include "settings/node_list.h"
-#include "settings/object_list.h"
-#include "settings/save_set_list.h"
-#include "settings/sequence_info.h"
-#include "settings/text.h"
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The exporter's file as the build installs it beside kshexport.
+constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
+
+// The longest names and paths the exporter's fields hold.
+constexpr std::size_t kNameChars = 255;
+constexpr std::size_t kPathChars = 1023;
 
 constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
@@ -41,6 +50,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: kshexport [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...\n"
+    "                 [--plugin FILE.p]\n"
     "       kshexport SCENE.lws [options above] [--content DIR] [--export-all] [--scene-out OUT.lws]\n"
     "\n"
     "Exports a scene file, or else the embedded demo scene, as a Kestrel shape file, and\n"
@@ -56,16 +66,12 @@ constexpr const char* kUsage =
     "                              animates the position and rotation of every node\n"
     "  --kam NAME=OUT.kam          after the shape, write the sequence NAME (the demo's \"sail\"\n"
     "                              or one added with --sequence) to its own sequence file\n"
+    "  --plugin FILE.p             the exporter's plug-in file to run (default: the\n"
+    "                              KestrelKSHExporter.p installed beside kshexport)\n"
     "  --quiet                     show only errors, not the progress monitor and notes\n"
     "  --help                      print this text\n"
     "\n"
     "Exit status: 0 written, 1 the scene could not be loaded or the export failed, 2 usage error.\n";
-
-struct SequenceOption {
-    std::string name;
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-};
 
 struct KamOption {
     std::string sequence;
@@ -77,8 +83,9 @@ struct Options {
     std::string scene;
     std::string content;
     std::string sceneOut;
+    std::string plugin; // empty: the default file
     bool exportAll = false;
-    std::vector<SequenceOption> sequences;
+    std::vector<PanelSequence> sequences;
     std::vector<KamOption> kams;
     bool quiet = false;
     bool help = false;
@@ -96,7 +103,7 @@ bool parseFrame(std::string_view text, std::int32_t& frame) {
 }
 
 // NAME:START:END; the name may itself hold colons.
-std::string parseSequence(std::string_view text, SequenceOption& sequence) {
+std::string parseSequence(std::string_view text, PanelSequence& sequence) {
     const std::size_t second = text.rfind(':');
     const std::size_t first = second == std::string_view::npos || second == 0 ? std::string_view::npos
                                                                               : text.rfind(':', second - 1);
@@ -149,6 +156,10 @@ std::string parse(int argc, char** argv, Options& options) {
             options.output = argv[++i];
             if (options.output->size() > kPathChars)
                 return "the output file name is longer than " + std::to_string(kPathChars) + " characters";
+        } else if (arg == "--plugin") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0')
+                return "--plugin needs the exporter's plug-in file";
+            options.plugin = argv[++i];
         } else if (arg == "--content" || arg == "--scene-out") {
             if (i + 1 >= argc || *argv[i + 1] == '\0')
                 return std::string(arg) + (arg == "--content" ? " needs a folder" : " needs a file name");
@@ -176,76 +187,81 @@ std::string parse(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The scene and the module's save sets, as the host has them when the user
-// exports: the save set to export, or nullptr when the scene could not be
-// loaded (standard error says why).
-CLWData* prepareScene(headless::Host& host, const Options& options, SceneFile& scene,
-                      KestrelDemo::DemoItems& demo) {
+// The plug-in file to run: the one asked for, else the one installed beside
+// this program, else the one the build made.
+std::string pluginFile(const Options& options) {
+    if (!options.plugin.empty())
+        return options.plugin;
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path beside = self.parent_path() / kPluginFileName;
+    if (!error && fs::exists(beside, error))
+        return beside.string();
+#ifdef KESTREL_DEFAULT_PLUGIN_FILE
+    if (fs::exists(KESTREL_DEFAULT_PLUGIN_FILE, error))
+        return KESTREL_DEFAULT_PLUGIN_FILE;
+#endif
+    return error ? std::string(kPluginFileName) : beside.string();
+}
+
+// The scene with the exporter's master, as the host has them when the user
+// opens the exporter: false when the scene could not be loaded (standard
+// error says why). `output` gets the file to write.
+bool prepareScene(headless::Host& host, const Options& options, SceneFile& scene, std::string& output) {
+    std::string error;
     if (options.scene.empty()) {
-        demo = KestrelDemo::buildDemoScene(host.scene());
-        CLWData* data = moduleSaveSets().create();
-        refreshObjects(*data);
-        KestrelDemo::configureDemoSaveSet(*data, demo, options.output.value_or("demo.ksh"));
-        return data;
+        KestrelDemo::DemoItems items;
+        error = KestrelDemo::setUpDemoForExporter(host, items);
+        output = options.output.value_or("demo.ksh");
+    } else {
+        std::vector<std::string> notes;
+        error = scene.load(host, KestrelDemo::kExporterServer, options.scene, options.content, notes);
+        if (!options.quiet || !error.empty())
+            for (const std::string& note : notes)
+                std::cerr << "info: " << note << '\n';
+        output = options.output.value_or(scene.defaultOutput());
     }
-    std::vector<std::string> notes;
-    const std::string error = scene.load(host, options.scene, options.content, notes);
-    if (!options.quiet || !error.empty())
-        for (const std::string& note : notes)
-            std::cerr << "info: " << note << '\n';
     if (!error.empty()) {
         std::cerr << "error: " << error << '\n';
-        return nullptr;
+        return false;
     }
-    CLWData* data = moduleSaveSets().active();
-    refreshObjects(*data);
-    if (options.exportAll)
-        exportEveryObject(*data);
-    setPath(data->KSHFileName, options.output.value_or(scene.defaultOutput()));
-    return data;
+    return true;
 }
 
-// A sequence over every node of the node list, each flagged for position
-// and rotation; "Root" stands for no item and is left out.
-void addSequence(CLWData& data, const SequenceOption& option) {
-    SequenceInfo& seq = *sequenceAt(data.SequenceList, newSequence(data.SequenceList));
-    setName(seq.Name, option.name);
-    setStartFrame(seq, option.start);
-    setEndFrame(seq, option.end);
-    acquireNodeList(data);
-    for (const NodeInfo& node : data.NodeList)
-        if (node.ItemID != 0)
-            addNode(seq, node.ItemID, kNodePosition | kNodeRotation);
-    releaseNodeList(data);
-    data.ExportSequences = 1;
-}
-
-// The index of the first sequence of that name, -1 when there is none.
-int sequenceNamed(const CLWData& data, const std::string& name) {
-    for (int i = 0; i < sequenceCount(data.SequenceList); ++i)
-        if (sequenceAt(data.SequenceList, i)->Name == name)
-            return i;
+// The row of the first sequence of that name once the command line's
+// sequences are added after those the panel showed; -1 when there is none.
+int sequenceRow(const PanelSurvey& seen, const std::vector<PanelSequence>& added, const std::string& name) {
+    int row = 0;
+    for (const std::string& shown : seen.sequences) {
+        if (shown == name)
+            return row;
+        ++row;
+    }
+    for (const PanelSequence& sequence : added) {
+        if (sequence.name == name)
+            return row;
+        ++row;
+    }
     return -1;
 }
 
-// As the sequence file dialog does it: the sequence's own file name, and a
-// monitor around the export.
-bool exportKam(CLWData& data, int index, const std::string& file, std::string& problem) {
-    setPath(sequenceAt(data.SequenceList, index)->KAMFileName, file);
-    openProgress("Exporting KAM File", LWLMON_REVIEW | LWLMON_IMMEDIATE, 5, "Starting...");
-    const bool written = exportSequenceFile(data, index, problem);
-    closeProgress();
-    return written;
-}
-
-void printErrors(const headless::Host& host) {
-    for (const headless::Message& m : host.messages()) {
-        if (m.kind != headless::Message::Kind::Error)
-            continue;
+void printErrors(const std::vector<headless::Message>& errors) {
+    for (const headless::Message& m : errors) {
         std::cerr << "error: " << m.line1 << '\n';
         if (!m.line2.empty())
             std::cerr << "    " << m.line2 << '\n';
     }
+}
+
+// A panel run that did not go as the command line meant: what the panel
+// refused (always shown) and the exporter's errors (shown here when quiet;
+// otherwise the host echoed them as they came). True when it went well.
+bool reported(const PanelRun& run, bool quiet) {
+    for (const std::string& refused : run.refused)
+        std::cerr << "error: the exporter's panel did not take: " << refused << '\n';
+    if (quiet)
+        printErrors(run.errors);
+    return run.ok();
 }
 
 } // namespace
@@ -259,39 +275,43 @@ int main(int argc, char** argv) {
         return kExitWritten;
     }
 
-    // What the host does before it calls the export: the module's service
-    // tables, the scene, the save sets and their object records.
+    // What the host does before the user opens the exporter: the plug-in
+    // file, the scene and the exporter's master in it.
     headless::Host host;
-    if (acquireHostServices(headless::Host::global()) != AFUNC_OK) {
-        std::cerr << "kshexport: the module could not obtain the host's services\n";
+    const std::string plugin = pluginFile(options);
+    if (!host.loadPlugin(plugin)) {
+        // The host's message names the file and says why.
+        std::cerr << "kshexport: "
+                  << (host.messages().empty() ? "cannot load the plug-in file " + plugin
+                                              : host.messages().back().line1)
+                  << '\n';
         return kExitFailed;
     }
-    registerModuleServers(host);
     SceneFile scene;
-    KestrelDemo::DemoItems items;
-    CLWData* data = prepareScene(host, options, scene, items);
-    if (data == nullptr) {
-        moduleSaveSets().destroyAll();
-        resetHostServices();
+    std::string output;
+    if (!prepareScene(host, options, scene, output))
         return kExitFailed;
-    }
-    for (const SequenceOption& sequence : options.sequences)
-        addSequence(*data, sequence);
-    std::vector<int> kamSequences;
+
+    ExporterPanel panel(host);
+    PanelRun opened;
+    const PanelSurvey seen = panel.survey(opened);
+    if (!reported(opened, options.quiet))
+        return kExitFailed;
+    std::vector<int> kamRows;
     for (const KamOption& kam : options.kams) {
-        kamSequences.push_back(sequenceNamed(*data, kam.sequence));
-        if (kamSequences.back() < 0) {
-            moduleSaveSets().destroyAll();
-            resetHostServices();
+        kamRows.push_back(sequenceRow(seen, options.sequences, kam.sequence));
+        if (kamRows.back() < 0)
             return usageError("there is no sequence named " + kam.sequence);
-        }
     }
+    if (!reported(panel.configure(output, options.exportAll, seen.objects, options.sequences), options.quiet))
+        return kExitFailed;
+    // The save set now holds every choice of the command line; whatever else
+    // is done with the panel before the export (another opening through
+    // ExporterPanel) goes here.
 
     if (!options.sceneOut.empty()) {
-        if (std::string error = scene.writeWithSettings(options.sceneOut); !error.empty()) {
+        if (std::string error = scene.writeWithSettings(host, options.sceneOut); !error.empty()) {
             std::cerr << "error: " << error << '\n';
-            moduleSaveSets().destroyAll();
-            resetHostServices();
             return kExitFailed;
         }
     }
@@ -303,23 +323,14 @@ int main(int argc, char** argv) {
         echo.rdbuf(printer.get());
         host.setEcho(&echo);
     }
-    bool ok = exportShapeFile(*data) == ExportResult::Written;
-    std::vector<std::string> kamProblems;
-    for (std::size_t k = 0; ok && k < options.kams.size(); ++k) {
-        std::string problem;
-        if (!exportKam(*data, kamSequences[k], options.kams[k].file, problem))
-            kamProblems.push_back(problem);
-    }
+    std::vector<PanelRun> runs{panel.exportShape()};
+    for (std::size_t k = 0; runs.front().ok() && k < options.kams.size(); ++k)
+        runs.push_back(panel.exportSequenceFile(kamRows[k], options.kams[k].file));
     host.setEcho(nullptr);
-    if (printer) {
+    if (printer)
         printer->finish();
-    } else {
-        printErrors(host);
-        for (const std::string& problem : kamProblems)
-            std::cerr << "error: ERROR SAVING KAM FILE!\n    " << problem << '\n';
-    }
-
-    moduleSaveSets().destroyAll();
-    resetHostServices();
-    return ok && kamProblems.empty() ? kExitWritten : kExitFailed;
+    bool ok = true;
+    for (const PanelRun& run : runs)
+        ok = reported(run, options.quiet) && ok;
+    return ok ? kExitWritten : kExitFailed;
 }

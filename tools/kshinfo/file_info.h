@@ -229,7 +229,7 @@ struct ShapeFileInfo {
     std::vector<Decal> decals;
     std::vector<IflMaterial> iflMaterials;
     std::vector<SubShape> subShapes;
-    std::vector<Quat16> restRotations;  // one per node
+    std::vector<Quat16> restRotations;   // one per node
     std::vector<Point> restTranslations; // one per node
     std::vector<Point> nodeTranslations; // the keys of all sequences
     std::vector<Quat16> nodeRotations;

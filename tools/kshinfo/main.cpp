@@ -1,12 +1,15 @@
 // kshinfo: describes a shape file (.ksh) or a sequence file (.kam) and checks
 // that it reads whole. It is the tool to run when the engine refuses a file,
 // so every failure says where the file breaks and why.
+#include "headless/picture/png_writer.h"
+#include "render/shape_render.h"
 #include "report.h"
 #include "sequence_file_reader.h"
 #include "shape_file_reader.h"
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,17 +24,27 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadFile = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage = "usage: kshinfo FILE [--json] [--kind ksh|kam]\n"
-                               "\n"
-                               "Describes a shape file (.ksh) or a sequence file (.kam) and checks that it\n"
-                               "reads whole. The kind follows the file's extension unless --kind is given.\n"
-                               "\n"
-                               "  --json         print the description as one JSON document\n"
-                               "  --kind KIND    read FILE as KIND, ksh or kam\n"
-                               "  --help         print this text\n"
-                               "\n"
-                               "Exit status: 0 the file is whole and consistent, 1 it is not (the message\n"
-                               "names the section and byte where it breaks), 2 usage error.\n";
+constexpr const char* kUsage =
+    "usage: kshinfo FILE [--json] [--kind ksh|kam]\n"
+    "       kshinfo FILE.ksh --render OUT.png [--size WxH] [--frame SEQ:KEY] [--nodes]\n"
+    "\n"
+    "Describes a shape file (.ksh) or a sequence file (.kam) and checks that it\n"
+    "reads whole. The kind follows the file's extension unless --kind is given.\n"
+    "\n"
+    "  --json             print the description as one JSON document\n"
+    "  --kind KIND        read FILE as KIND, ksh or kam\n"
+    "  --render OUT.png   also draw the shape into a PNG picture: one view per visible\n"
+    "                     detail level, side by side, with the collision details as a\n"
+    "                     wireframe over the first view\n"
+    "  --size WxH         the size of one view (default 320x240)\n"
+    "  --frame SEQ:KEY    pose the nodes at key KEY of sequence SEQ (a name or an\n"
+    "                     index) instead of their rest transforms\n"
+    "  --nodes            draw the nodes' axes (x red, y green, z blue) and names\n"
+    "  --help             print this text\n"
+    "\n"
+    "Exit status: 0 the file is whole and consistent (and the picture written), 1 it\n"
+    "is not (the message names the section and byte where it breaks) or the picture\n"
+    "cannot be written, 2 usage error.\n";
 
 enum class Kind { Shape, Sequence };
 
@@ -40,7 +53,55 @@ struct Options {
     bool json = false;
     std::optional<Kind> kind;
     bool help = false;
+    // --render and the options of the picture.
+    std::optional<std::string> picture;
+    std::optional<std::string> size;
+    std::optional<std::string> frame;
+    bool nodes = false;
 };
+
+// "--name VALUE" or "--name=VALUE": the value when `arg` is that option.
+std::optional<std::string_view> optionValue(std::string_view arg, std::string_view name, int argc,
+                                            char** argv, int& i, std::string& error) {
+    if (arg == name) {
+        if (i + 1 >= argc) {
+            error = std::string(name) + " needs a value";
+            return std::string_view{};
+        }
+        return std::string_view(argv[++i]);
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+bool parseSide(std::string_view text, int& side) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, side);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+// "WxH" within the sides a view may have.
+bool parseSize(std::string_view text, kshinfo::render::RenderOptions& options, std::string& error) {
+    const std::size_t x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !parseSide(text.substr(0, x), w) ||
+        !parseSide(text.substr(x + 1), h)) {
+        error = "--size needs WIDTHxHEIGHT in pixels, not '" + std::string(text) + "'";
+        return false;
+    }
+    using kshinfo::render::kMaxPanelSide;
+    using kshinfo::render::kMinPanelSide;
+    if (w < kMinPanelSide || h < kMinPanelSide || w > kMaxPanelSide || h > kMaxPanelSide) {
+        error = "--size " + std::string(text) + " is out of range: each side must be " +
+                std::to_string(kMinPanelSide) + " to " + std::to_string(kMaxPanelSide) + " pixels";
+        return false;
+    }
+    options.panelWidth = w;
+    options.panelHeight = h;
+    return true;
+}
 
 std::optional<Kind> kindNamed(std::string_view name) {
     if (name == "ksh") {
@@ -91,6 +152,23 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
                 error = "unknown kind '" + std::string(value) + "', expected ksh or kam";
                 return std::nullopt;
             }
+        } else if (const auto value = optionValue(arg, "--render", argc, argv, i, error)) {
+            if (!error.empty()) {
+                return std::nullopt;
+            }
+            options.picture = std::string(*value);
+        } else if (const auto value = optionValue(arg, "--size", argc, argv, i, error)) {
+            if (!error.empty()) {
+                return std::nullopt;
+            }
+            options.size = std::string(*value);
+        } else if (const auto value = optionValue(arg, "--frame", argc, argv, i, error)) {
+            if (!error.empty()) {
+                return std::nullopt;
+            }
+            options.frame = std::string(*value);
+        } else if (arg == "--nodes") {
+            options.nodes = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;
@@ -104,6 +182,18 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
     }
     if (!options.help && !haveFile) {
         error = "no FILE given";
+        return std::nullopt;
+    }
+    if (!options.picture && (options.size || options.frame || options.nodes)) {
+        error = "--size, --frame and --nodes go with --render";
+        return std::nullopt;
+    }
+    if (options.picture && options.picture->empty()) {
+        error = "--render needs the name of the picture to write";
+        return std::nullopt;
+    }
+    kshinfo::render::RenderOptions unused;
+    if (options.size && !parseSize(*options.size, unused, error)) {
         return std::nullopt;
     }
     return options;
@@ -145,6 +235,41 @@ int report(const kshinfo::ReadResult<Info>& result, const Options& options, Summ
     return kExitOk;
 }
 
+// Draws the shape into the picture file of --render. The file is whole by now.
+int renderPicture(const kshinfo::ShapeFileInfo& shape, const Options& options) {
+    namespace render = kshinfo::render;
+    render::RenderOptions picture;
+    std::string error;
+    if (options.size) {
+        parseSize(*options.size, picture, error);
+    }
+    picture.nodes = options.nodes;
+    if (options.frame) {
+        picture.frame = render::findFrame(shape, *options.frame, error);
+        if (!picture.frame) {
+            std::cerr << "kshinfo: " << options.file << ": " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    const int views = render::planViews(shape).panelCount();
+    if (static_cast<long long>(views) * picture.panelWidth > render::kMaxPictureWidth) {
+        std::cerr << "kshinfo: " << views << " views of " << picture.panelWidth
+                  << " pixels are wider than a picture may be (" << render::kMaxPictureWidth
+                  << "); give a smaller --size\n";
+        return kExitUsage;
+    }
+    const picture::Image image = render::renderShape(shape, picture);
+    if (!picture::writePng(image, *options.picture, error)) {
+        std::cerr << "kshinfo: " << error << "\n";
+        return kExitBadFile;
+    }
+    if (!options.json) {
+        std::cout << *options.picture << ": " << image.width << "x" << image.height << " pixels, " << views
+                  << (views == 1 ? " view" : " views") << "\n";
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,13 +290,24 @@ int main(int argc, char** argv) {
                   << kUsage;
         return kExitUsage;
     }
+    if (options->picture && *kind != Kind::Shape) {
+        std::cerr << "kshinfo: --render draws shape files only; " << options->file
+                  << " is read as a sequence file\n"
+                  << kUsage;
+        return kExitUsage;
+    }
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(options->file, bytes, error)) {
         std::cerr << "kshinfo: " << error << "\n";
         return kExitBadFile;
     }
     if (*kind == Kind::Shape) {
-        return report(kshinfo::readShapeFile(bytes), *options, kshinfo::shapeSummary, kshinfo::shapeJson);
+        const kshinfo::ReadResult<kshinfo::ShapeFileInfo> shape = kshinfo::readShapeFile(bytes);
+        const int status = report(shape, *options, kshinfo::shapeSummary, kshinfo::shapeJson);
+        if (status != kExitOk || !options->picture) {
+            return status;
+        }
+        return renderPicture(*shape.file, *options);
     }
     return report(kshinfo::readSequenceFile(bytes), *options, kshinfo::sequenceFileSummary,
                   kshinfo::sequenceFileJson);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -61,6 +62,21 @@ protected:
         ASSERT_EQ(headless::lwo2::writeLwo2File(cart, file.string()), "");
     }
 };
+
+TEST_F(SceneFilesTest, ItemsKeepTheNumbersGivenAndNewOnesTakeTheNextFree) {
+    EXPECT_EQ(scene.addObject("A", "", 0x10000002), 0x10000002u);
+    EXPECT_EQ(scene.addObject("B"), 0x10000000u);
+    EXPECT_EQ(scene.addObject("C"), 0x10000001u);
+    EXPECT_EQ(scene.addObject("D"), 0x10000003u);
+    EXPECT_EQ(scene.addBone(0x10000002, "b", 0x40010002), 0x40010002u);
+    EXPECT_EQ(scene.addBone(0x10000002, "c"), 0x40020002u);
+    EXPECT_EQ(scene.addLight("L", 0x20000007), 0x20000007u);
+    EXPECT_EQ(scene.addLight("M"), 0x20000000u);
+    EXPECT_THROW(scene.addObject("E", "", 0x10000002), std::invalid_argument);
+    EXPECT_THROW(scene.addCamera("F", 0x10000009), std::invalid_argument);
+    EXPECT_THROW(scene.addBone(0x10000002, "g", 0x10000009), std::invalid_argument);
+    EXPECT_EQ(scene.items.size(), 8u);
+}
 
 TEST_F(SceneFilesTest, EverySampleSceneLoadsWithItsTimingAndMotion) {
     // z not worked out where it is NaN.

@@ -233,6 +233,27 @@ TEST(Lwo2Malformed, AbsurdCountsAndIndicesOutOfRangeAreRefused) {
     }
 }
 
+// Found by fuzzing: polygons whose type is the ID 0 are left out like those
+// of any other type the model has no place for, and so are their tags and
+// corner values, which must not be looked for among the kept polygons.
+TEST(Lwo2Malformed, PolygonsOfTypeZeroAreSkippedWithTheirTagsAndCorners) {
+    std::vector<Bytes> chunks = smallObject();
+    chunks[3] = chunk("POLS", B().u4(0).u2(3).vx(0).vx(1).vx(2));
+    const ReadResult r = read(form(chunks));
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.object.layers.size(), 1u);
+    EXPECT_TRUE(r.object.layers[0].polygons.empty());
+    EXPECT_TRUE(r.object.layers[0].polygonMaps.empty());
+    const std::string zero = idText(0);
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+                           at("FORM.POLS", lwo2test::chunkOffset(chunks, 3)) + "skipped 1 polygons of type " + zero,
+                           at("FORM.PTAG", lwo2test::chunkOffset(chunks, 4)) + "skipped PTAG SURF of the " + zero +
+                               " polygons",
+                           at("FORM.VMAD", lwo2test::chunkOffset(chunks, 5)) + "skipped VMAD TXUV \"uv\" of the " +
+                               zero + " polygons",
+                       }));
+}
+
 TEST(Lwo2Malformed, HeadersAndLayerLinksThatCannotBeRead) {
     struct Case {
         const char* name;

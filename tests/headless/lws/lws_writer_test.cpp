@@ -73,6 +73,34 @@ TEST(LwsWriter, AddsAMasterHandlerBeforeTheFirstItem) {
     EXPECT_EQ(content(mustRead(written.text)), expected);
 }
 
+// Found by fuzzing: without items a master handler goes after the scene's
+// FramesPerSecond line, and one that is a plug-in block's data must not
+// split that block.
+TEST(LwsWriter, AMasterHandlerNeverGoesInsideAnotherBlock) {
+    const std::string original = "LWSC\n5\n\n"
+                                 "Plugin LightHandler 1 Glow\n"
+                                 "FramesPerSecond 30\n"
+                                 "LoadObject cube.lwo\n"
+                                 "ZoomFactor 3.2\n"
+                                 "EndPlugin\n"
+                                 "FramesPerSecond 24\n";
+    const Scene scene = mustRead(original);
+    ASSERT_EQ(scene.plugins.size(), 1u);
+    ASSERT_TRUE(scene.items.empty());
+    const headless::lws::WriteResult written =
+        writeLws(scene, block("MasterHandler", "Kestrel Exporter", kSettings));
+    ASSERT_TRUE(written.ok()) << written.error;
+
+    std::vector<std::string> added = {"", "Plugin MasterHandler 1 Kestrel Exporter"};
+    added.insert(added.end(), kSettings.begin(), kSettings.end());
+    added.push_back("EndPlugin");
+    EXPECT_EQ(written.text, withLines(original, 9, added));
+    const Scene back = mustRead(written.text);
+    ASSERT_EQ(back.plugins.size(), 2u);
+    EXPECT_EQ(back.plugins[0].lines, scene.plugins[0].lines);
+    EXPECT_EQ(back.plugins[1].lines, kSettings);
+}
+
 TEST(LwsWriter, ReplacesTheBlockOfTheSameServerOnly) {
     const std::string original = fileText(sampleScene("move_x_oldformat_6.lws"));
     const Scene scene = mustRead(original);

@@ -13,8 +13,8 @@ constexpr float kElevation = 25.0f * 3.14159265f / 180.0f;
 } // namespace
 
 ViewCamera::ViewCamera() {
-    const Vec3 toViewer = {std::sin(kAzimuth) * std::cos(kElevation), -std::cos(kAzimuth) * std::cos(kElevation),
-                           std::sin(kElevation)};
+    const Vec3 toViewer = {std::sin(kAzimuth) * std::cos(kElevation),
+                           -std::cos(kAzimuth) * std::cos(kElevation), std::sin(kElevation)};
     m_forward = -toViewer;
     m_right = normalized(cross(m_forward, Vec3{0, 0, 1}));
     m_up = cross(m_right, m_forward);

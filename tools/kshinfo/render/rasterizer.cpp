@@ -40,7 +40,8 @@ float& Rasterizer::depthAt(int x, int y) {
                    static_cast<std::size_t>(x - m_view.x)];
 }
 
-void Rasterizer::triangle(const ShadedPoint& a, const ShadedPoint& b, const ShadedPoint& c, picture::Rgb colour) {
+void Rasterizer::triangle(const ShadedPoint& a, const ShadedPoint& b, const ShadedPoint& c,
+                          picture::Rgb colour) {
     if (!finite(a.at) || !finite(b.at) || !finite(c.at)) {
         return;
     }

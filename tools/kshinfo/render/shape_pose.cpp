@@ -18,7 +18,8 @@ bool wholeNumber(std::string_view text, int& value) {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -46,7 +47,8 @@ std::size_t keyIndex(std::int32_t first, int rankInSet, const Sequence& sequence
            static_cast<std::size_t>(key);
 }
 
-NodeTransform localTransform(const ShapeFileInfo& shape, std::size_t node, const Sequence* sequence, int key) {
+NodeTransform localTransform(const ShapeFileInfo& shape, std::size_t node, const Sequence* sequence,
+                             int key) {
     NodeTransform local;
     if (node < shape.restTranslations.size()) {
         local.translation = toVec3(shape.restTranslations[node]);
@@ -102,7 +104,8 @@ std::optional<FramePick> findFrame(const ShapeFileInfo& shape, std::string_view 
         }
     }
     int index = 0;
-    if (!found && wholeNumber(name, index) && index >= 0 && static_cast<std::size_t>(index) < shape.sequences.size()) {
+    if (!found && wholeNumber(name, index) && index >= 0 &&
+        static_cast<std::size_t>(index) < shape.sequences.size()) {
         found = index;
     }
     if (!found) {
@@ -111,8 +114,8 @@ std::optional<FramePick> findFrame(const ShapeFileInfo& shape, std::string_view 
     }
     const Sequence& sequence = shape.sequences[static_cast<std::size_t>(*found)];
     if (key < 0 || key >= sequence.keyframeCount) {
-        error = "sequence \"" + sequence.name + "\" has keys 0 to " + std::to_string(sequence.keyframeCount - 1) +
-                ", not " + std::to_string(key);
+        error = "sequence \"" + sequence.name + "\" has keys 0 to " +
+                std::to_string(sequence.keyframeCount - 1) + ", not " + std::to_string(key);
         if (sequence.keyframeCount <= 0) {
             error = "sequence \"" + sequence.name + "\" has no keys";
         }

@@ -20,8 +20,8 @@
 namespace kshinfo::render {
 
 inline constexpr int kMinPanelSide = 32;
-inline constexpr int kMaxPanelSide = 4096;
-inline constexpr int kMaxPictureWidth = 32768;
+inline constexpr int kMaxPanelSide = 2048;
+inline constexpr int kMaxPictureWidth = 16384;
 // Two lines of text at the top of every view.
 inline constexpr int kLabelHeight = 22;
 
@@ -33,8 +33,8 @@ inline constexpr picture::Rgb kCollision{255, 140, 30};
 inline constexpr picture::Rgb kNodeName{250, 230, 120};
 // Surfaces without a material; those with one take kMaterialColours[index % size].
 inline constexpr picture::Rgb kNoMaterial{190, 190, 190};
-inline constexpr picture::Rgb kMaterialColours[] = {
-    {214, 196, 160}, {140, 180, 220}, {200, 150, 150}, {150, 200, 150}, {210, 190, 110}, {180, 160, 210}};
+inline constexpr picture::Rgb kMaterialColours[] = {{214, 196, 160}, {140, 180, 220}, {200, 150, 150},
+                                                    {150, 200, 150}, {210, 190, 110}, {180, 160, 210}};
 
 struct RenderOptions {
     int panelWidth = 320; // of one view
