@@ -37,7 +37,8 @@ std::vector<float> slice(const std::vector<float>& values, size_t record, uint16
 
 } // namespace
 
-std::string objectItemName(const std::string& fileStem, const lwo2::Object& object, const lwo2::Layer& layer) {
+std::string objectItemName(const std::string& fileStem, const lwo2::Object& object,
+                           const lwo2::Layer& layer) {
     if (object.layers.size() < 2)
         return fileStem;
     return fileStem + ":" + (layer.name.empty() ? "Layer " + std::to_string(layer.number + 1) : layer.name);
@@ -58,8 +59,8 @@ LWItemID ObjectLoader::load(const ObjectRequest& request, std::string& error) {
     return load(known->second, fileName, request, error);
 }
 
-LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileName, const ObjectRequest& request,
-                            std::string& error) {
+LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileName,
+                            const ObjectRequest& request, std::string& error) {
     const lwo2::Layer* layer = nullptr;
     if (request.layer >= 0) {
         layer = request.layer <= 0xFFFF ? findLayer(object, static_cast<uint16_t>(request.layer)) : nullptr;
@@ -82,7 +83,7 @@ LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileN
     const std::string stem = std::filesystem::path(fileName).stem().string();
     const lwo2::Layer none;
     const lwo2::Layer& chosen = layer ? *layer : none;
-    const std::string name = request.name.empty() ? objectItemName(stem, object, chosen)
+    const std::string name = request.name.empty()       ? objectItemName(stem, object, chosen)
                              : object.layers.size() < 2 ? request.name
                                                         : objectItemName(request.name, object, chosen);
     size_t size = chosen.points.size();

@@ -66,7 +66,8 @@ private:
             for (LWPntID id : p.points) {
                 const auto found = points.find(id);
                 if (found == points.end())
-                    return "polygon " + std::to_string(layer.polygons.size()) + " uses a point it does not have";
+                    return "polygon " + std::to_string(layer.polygons.size()) +
+                           " uses a point it does not have";
                 polygon.points.push_back(found->second);
             }
             if (!p.surface.empty())
@@ -169,7 +170,8 @@ private:
             out.name = s.name;
             if (const auto c = s.floats.find("BaseColor");
                 c != s.floats.end() && c->second != m_Defaults.floats.at("BaseColor"))
-                out.color = lwo2::Vector{{single(c->second[0]), single(c->second[1]), single(c->second[2])}, 0};
+                out.color =
+                    lwo2::Vector{{single(c->second[0]), single(c->second[1]), single(c->second[2])}, 0};
             for (const ChannelName& c : kValueChannels)
                 if (const auto v = changedFloat(s, c.name))
                     out.values[c.id] = lwo2::Scalar{single(*v), 0};
@@ -192,16 +194,19 @@ private:
                 lineColor != s.floats.end() && lineColor->second != m_Defaults.floats.at("LineColor");
             if (changedInt(s, "RenderOutlines") || changedFloat(s, "LineSize") || colouredLine) {
                 lwo2::Outline outline;
-                outline.flags = static_cast<uint16_t>(s.ints.count("RenderOutlines") ? s.ints.at("RenderOutlines") & 1 : 0);
+                outline.flags = static_cast<uint16_t>(
+                    s.ints.count("RenderOutlines") ? s.ints.at("RenderOutlines") & 1 : 0);
                 outline.size = lwo2::Scalar{single(floatOf(s, "LineSize")), 0};
                 if (colouredLine)
-                    outline.color = lwo2::Vector{
-                        {single(lineColor->second[0]), single(lineColor->second[1]), single(lineColor->second[2])}, 0};
+                    outline.color = lwo2::Vector{{single(lineColor->second[0]), single(lineColor->second[1]),
+                                                  single(lineColor->second[2])},
+                                                 0};
                 out.outline = outline;
             }
             if (changedInt(s, "AlphaOptions") || changedFloat(s, "AlphaValue"))
-                out.alpha = lwo2::Alpha{static_cast<uint16_t>(s.ints.count("AlphaOptions") ? s.ints.at("AlphaOptions") : 0),
-                                        single(floatOf(s, "AlphaValue"))};
+                out.alpha = lwo2::Alpha{
+                    static_cast<uint16_t>(s.ints.count("AlphaOptions") ? s.ints.at("AlphaOptions") : 0),
+                    single(floatOf(s, "AlphaValue"))};
             if (std::string error = textures(s, out); !error.empty())
                 return "surface \"" + s.name + "\": " + error;
             if (std::string error = shaders(s, out); !error.empty())

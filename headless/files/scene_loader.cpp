@@ -86,7 +86,8 @@ private:
         for (const lws::Item& item : m_File.items) {
             const std::string self = std::string(kindName(item.kind)) + " " + lws::hexNumber(item.id);
             if (item.id >> 28 != static_cast<uint32_t>(item.kind))
-                return at(item, "item number " + lws::hexNumber(item.id) + " is not a " + kindName(item.kind) + "'s");
+                return at(item, "item number " + lws::hexNumber(item.id) + " is not a " +
+                                    kindName(item.kind) + "'s");
             if (!declared.emplace(item.id, &item).second)
                 return at(item, "item number " + lws::hexNumber(item.id) + " is used twice");
             if (item.kind == lws::ItemKind::Bone) {
@@ -107,7 +108,8 @@ private:
             const std::string self = std::string(kindName(item.kind)) + " " + lws::hexNumber(item.id);
             for (const auto& [what, id] : {std::pair{"parent", item.parent}, std::pair{"goal", item.goal}})
                 if (id != 0 && !declared.contains(id))
-                    return at(item, self + ": its " + what + " " + lws::hexNumber(id) + " is not in the scene");
+                    return at(item,
+                              self + ": its " + what + " " + lws::hexNumber(id) + " is not in the scene");
         }
         // Each item is walked up from once: items met on the way are done.
         std::set<uint32_t> done;
@@ -193,8 +195,8 @@ private:
         for (const VMap& map : m_Scene.item(item.owner).geometry.vmaps)
             if (map.type == LWVMAP_WGHT && map.name == item.weightMap)
                 return;
-        m_Notes.push_back(at(item, "bone \"" + item.name + "\": its object has no weight map \"" + item.weightMap +
-                                       "\""));
+        m_Notes.push_back(
+            at(item, "bone \"" + item.name + "\": its object has no weight map \"" + item.weightMap + "\""));
     }
 
     // The scene's lists are searched from end to end, so the relations are
@@ -257,7 +259,8 @@ private:
         channel.heldValue = false;
         channel.curve.keys.clear();
         for (const lws::Key& k : from->keys)
-            channel.curve.keys.push_back(EnvelopeKey{m_Scene.newHandle(), k.time, k.value, k.shape, k.params});
+            channel.curve.keys.push_back(
+                EnvelopeKey{m_Scene.newHandle(), k.time, k.value, k.shape, k.params});
         channel.curve.pre = from->pre;
         channel.curve.post = from->post;
     }
@@ -275,8 +278,8 @@ private:
 
 } // namespace
 
-std::string loadScene(Host& host, const lws::Scene& scene, std::string_view fileName, const fs::path& sceneFolder,
-                      const fs::path& contentFolder, Notes& notes) {
+std::string loadScene(Host& host, const lws::Scene& scene, std::string_view fileName,
+                      const fs::path& sceneFolder, const fs::path& contentFolder, Notes& notes) {
     return SceneLoader(host, scene, fileName, sceneFolder, contentFolder, notes).run();
 }
 

@@ -38,9 +38,9 @@ inline constexpr ChannelName kValueChannels[] = {
 // The channels a texture layer may drive (its CHAN), by the name of the
 // host's texture on the surface.
 inline constexpr ChannelName kTextureChannels[] = {
-    {lwo2::ids::COLR, "BaseColor"},    {lwo2::ids::DIFF, "Diffuse"},      {lwo2::ids::LUMI, "Luminosity"},
-    {lwo2::ids::SPEC, "Specularity"},  {lwo2::ids::GLOS, "Glossiness"},   {lwo2::ids::REFL, "Reflectivity"},
-    {lwo2::ids::TRAN, "Transparency"}, {lwo2::ids::RIND, "IOR"},          {lwo2::ids::TRNL, "Translucency"},
+    {lwo2::ids::COLR, "BaseColor"},    {lwo2::ids::DIFF, "Diffuse"},    {lwo2::ids::LUMI, "Luminosity"},
+    {lwo2::ids::SPEC, "Specularity"},  {lwo2::ids::GLOS, "Glossiness"}, {lwo2::ids::REFL, "Reflectivity"},
+    {lwo2::ids::TRAN, "Transparency"}, {lwo2::ids::RIND, "IOR"},        {lwo2::ids::TRNL, "Translucency"},
     {lwo2::ids::BUMP, "Bump"},
 };
 

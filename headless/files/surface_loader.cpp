@@ -78,7 +78,8 @@ private:
             return 0;
         const auto it = m_Images.find(clip);
         if (it == m_Images.end()) {
-            note("surface \"" + surface + "\": clip " + std::to_string(clip) + " is no still image of the file");
+            note("surface \"" + surface + "\": clip " + std::to_string(clip) +
+                 " is no still image of the file");
             return 0;
         }
         return it->second;
@@ -151,8 +152,8 @@ private:
     void addTextures(LWSurfaceID id, const lwo2::Surface& from) {
         for (const lwo2::Block& block : from.blocks)
             if (block.kind != lwo2::ids::SHDR && textureChannelName(block.channel) == nullptr)
-                note("surface \"" + from.name + "\": a texture layer of channel " + lwo2::idText(block.channel) +
-                     " is left out");
+                note("surface \"" + from.name + "\": a texture layer of channel " +
+                     lwo2::idText(block.channel) + " is left out");
         for (const ChannelName& channel : kTextureChannels) {
             const std::vector<const lwo2::Block*> layers = lwo2::textureLayers(from, channel.id);
             if (layers.empty())
@@ -200,7 +201,8 @@ private:
                 continue;
             }
             const int index = static_cast<int>(m_Scene.surface(id).shaders.size()) - 1;
-            LoadStream data(Encoding::Binary, std::string(block->serverData.begin(), block->serverData.end()));
+            LoadStream data(Encoding::Binary,
+                            std::string(block->serverData.begin(), block->serverData.end()));
             if (!m_Host.loadSurfaceShader(id, index, data.state()))
                 note("surface \"" + from.name + "\": shader \"" + block->server + "\" refused its data");
         }

@@ -168,7 +168,9 @@ TEST_F(ExtractionTest, PolygonsOfMoreCornersBecomeTrianglesOfTheirOwnCorners) {
         {"convex quadrangle: a fan", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 2, 0, 2, 3}},
         // A fan from the first corner would cover the dent at the last one.
         {"concave quadrangle: ears", {{0, 0}, {2, 1}, {0, 2}, {1, 1}}, {3, 0, 1, 1, 2, 3}},
-        {"concave hexagon", {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {0, 1}}, {5, 0, 1, 4, 5, 1, 3, 4, 1, 1, 2, 3}},
+        {"concave hexagon",
+         {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {0, 1}},
+         {5, 0, 1, 4, 5, 1, 3, 4, 1, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         LWItemID object = scene.addObject(c.name, "Shapes.lwo");

@@ -100,8 +100,8 @@ int crossings(const std::vector<Flat>& outline) {
 // Checks the triangles against the outline in its plane: n - 2 of them,
 // every corner used, their areas summing to the outline's. A simple outline
 // must also be covered without any two triangles overlapping or any turning over.
-void expectCover(const Outline& outline, const std::vector<CornerTriangle>& triangles, const std::string& what,
-                 bool simple = true) {
+void expectCover(const Outline& outline, const std::vector<CornerTriangle>& triangles,
+                 const std::string& what, bool simple = true) {
     const std::size_t n = outline.size();
     ASSERT_EQ(triangles.size(), n - 2) << what;
     const std::vector<Flat> flat = inItsPlane(outline);
@@ -140,8 +140,8 @@ void expectCover(const Outline& outline, const std::vector<CornerTriangle>& tria
 }
 
 Outline outlineOf(const std::string& file) {
-    const auto read = headless::lwo2::readLwo2File(std::string(KESTREL_SHARED_DIR) +
-                                                   "/samples/lightwave/objects/" + file);
+    const auto read =
+        headless::lwo2::readLwo2File(std::string(KESTREL_SHARED_DIR) + "/samples/lightwave/objects/" + file);
     EXPECT_TRUE(read.ok()) << read.error;
     if (!read.ok() || read.object.layers.empty() || read.object.layers[0].polygons.empty())
         return {};
@@ -155,7 +155,8 @@ Outline outlineOf(const std::string& file) {
 TEST(Triangulate, TrianglesAndConvexPolygonsAreFansFromTheFirstCorner) {
     EXPECT_TRUE(triangulatePolygon({}).empty());
     EXPECT_TRUE(triangulatePolygon({{0, 0, 0}, {1, 0, 0}}).empty());
-    EXPECT_EQ(triangulatePolygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), (std::vector<CornerTriangle>{{0, 1, 2}}));
+    EXPECT_EQ(triangulatePolygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+              (std::vector<CornerTriangle>{{0, 1, 2}}));
     // Either winding, any plane.
     const Outline pentagon = {{0, 0, 0}, {0, 0, 2}, {0, 1, 3}, {0, 2, 2}, {0, 2, 0}};
     const std::vector<CornerTriangle> fan = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
@@ -181,15 +182,38 @@ TEST(Triangulate, OtherPolygonsAreCoveredExactlyWithoutOverlaps) {
     }
     const Case cases[] = {
         {"dart", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}}},
-        {"comb", {{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 1, 0}, {3, 1, 0}, {3, 3, 0}, {2, 3, 0},
-                  {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}},
+        {"comb",
+         {{0, 0, 0},
+          {5, 0, 0},
+          {5, 3, 0},
+          {4, 3, 0},
+          {4, 1, 0},
+          {3, 1, 0},
+          {3, 3, 0},
+          {2, 3, 0},
+          {2, 1, 0},
+          {1, 1, 0},
+          {1, 3, 0},
+          {0, 3, 0}}},
         {"collinear corners on a concave outline",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 1, 0}, {0, 2, 0}, {0, 1, 0}}},
         {"tilted star", star},
         // A square with a square hole, joined by a cut whose two sides coincide.
-        {"keyhole", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {3, 3, 0},
-                     {3, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}},
-        {"bent out of its plane", {{0, 0, 0}, {3, 0, 0.3f}, {3, 3, 0}, {2, 3, -0.2f}, {2, 1, 0.1f}, {0, 1, 0}}},
+        {"keyhole",
+         {{0, 0, 0},
+          {4, 0, 0},
+          {4, 4, 0},
+          {0, 4, 0},
+          {0, 2, 0},
+          {1, 2, 0},
+          {1, 3, 0},
+          {3, 3, 0},
+          {3, 1, 0},
+          {1, 1, 0},
+          {1, 2, 0},
+          {0, 2, 0}}},
+        {"bent out of its plane",
+         {{0, 0, 0}, {3, 0, 0.3f}, {3, 3, 0}, {2, 3, -0.2f}, {2, 1, 0.1f}, {0, 1, 0}}},
     };
     for (const Case& c : cases)
         expectCover(c.outline, triangulatePolygon(c.outline), c.what);

@@ -39,9 +39,9 @@ std::string quoted(const fs::path& path) {
 class SceneExportTest : public ::testing::Test {
 protected:
     SceneExportTest() {
-        folder = fs::path(KESTREL_TEST_TMP) /
-                 ("scene_e2e_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::path(KESTREL_TEST_TMP) / ("scene_e2e_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -80,8 +80,8 @@ TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
         ++scenes;
         const std::string name = entry.path().stem().string();
         const fs::path file = folder / (name + ".ksh");
-        Outcome exported = kshexport(quoted(entry.path()) + " --export-all --sequence move:0:40 --quiet -o " +
-                                     quoted(file));
+        Outcome exported =
+            kshexport(quoted(entry.path()) + " --export-all --sequence move:0:40 --quiet -o " + quoted(file));
         ASSERT_EQ(exported.status, 0) << name << "\n" << exported.err;
         EXPECT_EQ(exported.err, "") << name;
         const nlohmann::json shape = inspect(file);
@@ -122,8 +122,9 @@ TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes)
     // scene back; the scene written back exports alone (its object found
     // through the content folder) the same file, and writes itself back
     // unchanged.
-    Outcome first = kshexport(quoted(kScenes / "move_xz_bezier.lws") +
-                              " --export-all --sequence swing:0:40 --quiet -o shape.ksh --scene-out back.lws");
+    Outcome first =
+        kshexport(quoted(kScenes / "move_xz_bezier.lws") +
+                  " --export-all --sequence swing:0:40 --quiet -o shape.ksh --scene-out back.lws");
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string shape = slurp(folder / "shape.ksh");
     fs::rename(folder / "shape.ksh", folder / "first.ksh");
@@ -132,7 +133,8 @@ TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes)
     EXPECT_NE(back.find("Plugin MasterHandler 1 KestrelKSHExporter"), std::string::npos);
     EXPECT_GT(back.size(), original.size());
 
-    Outcome second = kshexport("back.lws --content " + quoted(kScenes) + " --quiet -o shape.ksh --scene-out again.lws");
+    Outcome second =
+        kshexport("back.lws --content " + quoted(kScenes) + " --quiet -o shape.ksh --scene-out again.lws");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(slurp(folder / "shape.ksh"), shape);
     EXPECT_EQ(slurp(folder / "again.lws"), back);
@@ -161,8 +163,8 @@ TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
             EXPECT_FALSE(fs::exists(folder / "out.ksh")) << c.args;
         }
     }
-    for (const char* args : {"--export-all", "--content x", "--scene-out x.lws", "move_x.lws --content",
-                             "a.lws b.lws"}) {
+    for (const char* args :
+         {"--export-all", "--content x", "--scene-out x.lws", "move_x.lws --content", "a.lws b.lws"}) {
         Outcome r = kshexport(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << args;

@@ -1,22 +1,28 @@
-// Writes the seeds that come from the module itself: the demo scene's
-// exporter data, material attributes and sequence display settings, each
-// through both save states; the hand-built demo shape as a shape file; and,
-// given a sample scene, that scene with the exporter's data put in as a
-// master block.
+// Writes the seeds that come from the module itself: the shape and sequence
+// files the exporter writes for the demo scene with a few sets of sequences;
+// the demo scene's exporter data, material attributes and sequence display
+// settings, each through both save states; the hand-built demo shape as a
+// shape file; and, given a sample scene, that scene with the exporter's data
+// put in as a master block.
 //
 //   fuzz_seed_writer SEEDS_DIR [SAMPLE_SCENE.lws]
 //
 // Each seed goes to SEEDS_DIR/<target>/<name>. Exit 0 when every seed was
 // written.
+#include "build/export_command.h"
+#include "build/sequence_file_export.h"
 #include "demo_scene.h"
 #include "demo_shape.h"
 #include "headless/host.h"
 #include "headless/lws/lws_reader.h"
 #include "headless/lws/lws_writer.h"
 #include "headless/state.h"
+#include "host/progress.h"
 #include "host/services.h"
+#include "module_servers.h"
 #include "plugins/material_attributes.h"
 #include "plugins/sequence_display.h"
+#include "settings/node_list.h"
 #include "settings/object_list.h"
 #include "settings/persistence.h"
 #include "settings/preferences.h"
@@ -30,6 +36,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +127,79 @@ void sequenceDisplaySeeds() {
     });
 }
 
+void addSequence(CLWData& data, const std::string& name, std::int32_t start, std::int32_t end) {
+    SequenceInfo& seq = *sequenceAt(data.SequenceList, newSequence(data.SequenceList));
+    setName(seq.Name, name);
+    setStartFrame(seq, start);
+    setEndFrame(seq, end);
+    acquireNodeList(data);
+    for (const NodeInfo& node : data.NodeList)
+        if (node.ItemID != 0)
+            addNode(seq, node.ItemID, kNodePosition | kNodeRotation);
+    releaseNodeList(data);
+    data.ExportSequences = 1;
+}
+
+int sequenceNamed(const CLWData& data, const std::string& name) {
+    for (int i = 0; i < sequenceCount(data.SequenceList); ++i)
+        if (sequenceAt(data.SequenceList, i)->Name == name)
+            return i;
+    return -1;
+}
+
+// The demo scene exported as the export button and the sequence file
+// dialog do it: the shape file, then each listed sequence to its own file.
+void exportSeeds(headless::Host& host, const KestrelDemo::DemoItems& items) {
+    struct Added {
+        const char* name;
+        std::int32_t start, end;
+    };
+    struct Run {
+        const char* shape;
+        std::vector<Added> added;
+        std::vector<const char*> kams;
+    };
+    const Run runs[] = {
+        {"demo.ksh", {}, {"sail"}},
+        {"one_frame.ksh", {{"blink", 4, 5}}, {"blink"}},
+        {"three_sequences.ksh", {{"walk", 0, 8}, {"back", -6, 2}}, {"walk", "back"}},
+    };
+    const fs::path shapes = g_root / "kshinfo_shape";
+    const fs::path sequences = g_root / "kshinfo_sequence";
+    std::error_code ec;
+    fs::create_directories(shapes, ec);
+    fs::create_directories(sequences, ec);
+    for (const Run& run : runs) {
+        moduleSaveSets().destroyAll();
+        CLWData& data = *moduleSaveSets().create();
+        refreshObjects(data);
+        KestrelDemo::configureDemoSaveSet(data, items, (shapes / run.shape).string());
+        for (const Added& added : run.added)
+            addSequence(data, added.name, added.start, added.end);
+        if (exportShapeFile(data) != ExportResult::Written) {
+            std::cerr << "fuzz_seed_writer: the export of " << run.shape << " failed\n";
+            for (const headless::Message& m : host.messages())
+                std::cerr << "    " << m.line1 << " " << m.line2 << "\n";
+            ++g_failures;
+            continue;
+        }
+        for (const char* name : run.kams) {
+            const int index = sequenceNamed(data, name);
+            setPath(sequenceAt(data.SequenceList, index)->KAMFileName, (sequences / (std::string(name) + ".kam")).string());
+            openProgress("Exporting KAM File", LWLMON_REVIEW | LWLMON_IMMEDIATE, 5, "Starting...");
+            std::string problem;
+            const bool written = exportSequenceFile(data, index, problem);
+            closeProgress();
+            if (!written) {
+                std::cerr << "fuzz_seed_writer: the sequence file of " << name << ": " << problem << "\n";
+                ++g_failures;
+            }
+        }
+    }
+    moduleSaveSets().destroyAll();
+    host.clearRecords();
+}
+
 void shapeSeed() {
     const fs::path folder = g_root / "kshinfo_shape";
     std::error_code ec;
@@ -178,6 +258,8 @@ int main(int argc, char** argv) {
         std::cerr << "fuzz_seed_writer: the module could not obtain the host's services\n";
         return 1;
     }
+    registerModuleServers(host);
+    exportSeeds(host, items);
     settingsSeeds(items);
     materialSeeds();
     sequenceDisplaySeeds();

@@ -1,14 +1,15 @@
 # Assembles one seed folder per fuzz target under SEEDS_DIR:
 #
-#   cmake -DSEEDS_DIR=... -DSOURCE_DIR=... -DSHARED_DIR=... -DKSHEXPORT=... -DSEED_WRITER=... -P seeds.cmake
+#   cmake -DSEEDS_DIR=... -DSOURCE_DIR=... -DSHARED_DIR=... -DSEED_WRITER=... -P seeds.cmake
 #
 # lwo2 and lws get the project's example objects and scene, the shared
 # sample objects and scenes (when SHARED_DIR has them) and a sample scene
-# with the exporter's data put in by the seed writer; kshinfo_shape and
-# kshinfo_sequence the files kshexport writes for the demo scene with a few
-# sets of sequences; settings, material_attributes and sequence_display the
-# data the module saves through both save states.
-foreach(var SEEDS_DIR SOURCE_DIR SHARED_DIR KSHEXPORT SEED_WRITER)
+# with the exporter's data put in by the seed writer; everything else comes
+# from the seed writer: kshinfo_shape and kshinfo_sequence the files the
+# exporter writes for the demo scene with a few sets of sequences (and the
+# hand-built demo shape); settings, material_attributes and sequence_display
+# the data the module saves through both save states.
+foreach(var SEEDS_DIR SOURCE_DIR SHARED_DIR SEED_WRITER)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "seeds.cmake needs -D${var}=...")
   endif()
@@ -20,23 +21,24 @@ foreach(target lwo2 lws settings material_attributes sequence_display kshinfo_sh
 endforeach()
 
 # Copies every file matching `pattern` under `root` into `folder`, named by
-# its path below `root` so that files of the same name stay apart.
-function(copy_samples root pattern folder)
+# `prefix` and its path below `root` so that files of the same name stay
+# apart.
+function(copy_samples root pattern folder prefix)
   file(GLOB_RECURSE found RELATIVE ${root} ${root}/${pattern})
   foreach(relative IN LISTS found)
     string(REPLACE "/" "_" flat ${relative})
-    file(COPY_FILE ${root}/${relative} ${SEEDS_DIR}/${folder}/${flat})
+    file(COPY_FILE ${root}/${relative} ${SEEDS_DIR}/${folder}/${prefix}_${flat})
   endforeach()
 endfunction()
 
-copy_samples(${SOURCE_DIR}/examples "*.lwo" lwo2)
-copy_samples(${SOURCE_DIR}/examples "*.lws" lws)
+copy_samples(${SOURCE_DIR}/examples "*.lwo" lwo2 example)
+copy_samples(${SOURCE_DIR}/examples "*.lws" lws example)
 
 set(samples ${SHARED_DIR}/samples/lightwave)
 set(sample_scene "")
 if(IS_DIRECTORY ${samples})
-  copy_samples(${samples} "*.lwo" lwo2)
-  copy_samples(${samples} "*.lws" lws)
+  copy_samples(${samples} "*.lwo" lwo2 sample)
+  copy_samples(${samples} "*.lws" lws sample)
   if(EXISTS ${samples}/scenes/move_x.lws)
     set(sample_scene ${samples}/scenes/move_x.lws)
   endif()
@@ -48,24 +50,6 @@ execute_process(COMMAND ${SEED_WRITER} ${SEEDS_DIR} ${sample_scene} RESULT_VARIA
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "fuzz_seed_writer failed (${result})")
 endif()
-
-# kshexport runs: output name, then its sequence options and the sequence
-# files to write.
-set(shape_dir ${SEEDS_DIR}/kshinfo_shape)
-set(sequence_dir ${SEEDS_DIR}/kshinfo_sequence)
-set(runs
-  "demo.ksh|--kam|sail=${sequence_dir}/sail.kam"
-  "one_frame.ksh|--sequence|blink:4:5|--kam|blink=${sequence_dir}/blink.kam"
-  "three_sequences.ksh|--sequence|walk:0:8|--sequence|back:-6:2|--kam|walk=${sequence_dir}/walk.kam|--kam|back=${sequence_dir}/back.kam")
-foreach(run IN LISTS runs)
-  string(REPLACE "|" ";" arguments "${run}")
-  list(POP_FRONT arguments output)
-  execute_process(COMMAND ${KSHEXPORT} --quiet -o ${shape_dir}/${output} ${arguments}
-                  RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "kshexport ${run} failed (${result})")
-  endif()
-endforeach()
 
 file(GLOB_RECURSE all_seeds ${SEEDS_DIR}/*)
 list(LENGTH all_seeds count)

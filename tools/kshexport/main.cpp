@@ -4,6 +4,7 @@
 //
 //   kshexport [SCENE.lws] [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...
 //             [--content DIR] [--export-all] [--scene-out OUT.lws] [--plugin FILE.p]
+//             [--panel TAB[/SUBPAGE] --panel-png OUT.png]
 //
 // The plug-in file is the one installed beside the program (else the one
 // the build made), unless --plugin names another. The exporter's master
@@ -18,6 +19,7 @@
 #include "demo_exporter.h"
 #include "exporter_panel.h"
 #include "headless/host.h"
+#include "panel_page_picture.h"
 #include "progress_printer.h"
 #include "scene_export.h"
 
@@ -50,7 +52,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: kshexport [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...\n"
-    "                 [--plugin FILE.p]\n"
+    "                 [--plugin FILE.p] [--panel TAB[/SUBPAGE] --panel-png OUT.png]\n"
     "       kshexport SCENE.lws [options above] [--content DIR] [--export-all] [--scene-out OUT.lws]\n"
     "\n"
     "Exports a scene file, or else the embedded demo scene, as a Kestrel shape file, and\n"
@@ -68,6 +70,9 @@ constexpr const char* kUsage =
     "                              or one added with --sequence) to its own sequence file\n"
     "  --plugin FILE.p             the exporter's plug-in file to run (default: the\n"
     "                              KestrelKSHExporter.p installed beside kshexport)\n"
+    "  --panel TAB                 before the export, draw the exporter's panel on that tab\n"
+    "                              (or a sub-page of the Animation tab, \"Animation/Triggers\")\n"
+    "  --panel-png OUT.png         the picture --panel writes (--panel defaults to Global)\n"
     "  --quiet                     show only errors, not the progress monitor and notes\n"
     "  --help                      print this text\n"
     "\n"
@@ -84,6 +89,8 @@ struct Options {
     std::string content;
     std::string sceneOut;
     std::string plugin; // empty: the default file
+    std::string panelPage;
+    std::string panelPicture;
     bool exportAll = false;
     std::vector<PanelSequence> sequences;
     std::vector<KamOption> kams;
@@ -164,6 +171,10 @@ std::string parse(int argc, char** argv, Options& options) {
             if (i + 1 >= argc || *argv[i + 1] == '\0')
                 return std::string(arg) + (arg == "--content" ? " needs a folder" : " needs a file name");
             (arg == "--content" ? options.content : options.sceneOut) = argv[++i];
+        } else if (arg == "--panel" || arg == "--panel-png") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0')
+                return std::string(arg) + (arg == "--panel" ? " needs a tab" : " needs a file name");
+            (arg == "--panel" ? options.panelPage : options.panelPicture) = argv[++i];
         } else if (arg == "--export-all") {
             options.exportAll = true;
         } else if (isSceneFileName(arg) && options.scene.empty()) {
@@ -184,6 +195,10 @@ std::string parse(int argc, char** argv, Options& options) {
     }
     if (options.scene.empty() && (options.exportAll || !options.content.empty() || !options.sceneOut.empty()))
         return "--content, --export-all and --scene-out need a scene file";
+    if (!options.panelPage.empty() && options.panelPicture.empty())
+        return "--panel needs --panel-png, the picture to write";
+    if (!options.panelPicture.empty() && options.panelPage.empty())
+        options.panelPage = "Global";
     return {};
 }
 
@@ -308,6 +323,16 @@ int main(int argc, char** argv) {
     // The save set now holds every choice of the command line; whatever else
     // is done with the panel before the export (another opening through
     // ExporterPanel) goes here.
+    if (!options.panelPicture.empty()) {
+        const PanelPictureOutcome drawn =
+            writePanelPicture(host, panelPage(options.panelPage), options.panelPicture);
+        if (drawn.kind == PanelPictureOutcome::Kind::NoSuchPage)
+            return usageError(drawn.problem);
+        if (drawn.kind == PanelPictureOutcome::Kind::Failed) {
+            std::cerr << "error: " << drawn.problem << '\n';
+            return kExitFailed;
+        }
+    }
 
     if (!options.sceneOut.empty()) {
         if (std::string error = scene.writeWithSettings(host, options.sceneOut); !error.empty()) {

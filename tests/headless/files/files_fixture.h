@@ -42,8 +42,9 @@ struct Box {
 class FilesTest : public ::testing::Test {
 protected:
     FilesTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("files_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::path(KESTREL_TEST_TMP) / ("files_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

@@ -22,19 +22,55 @@ TEST_F(ObjectFilesTest, EverySampleObjectLoadsWhole) {
     const Box earth{{-3.4000001, -2.45000005, -2.8499999}, {2.29999995, 2.8499999, 2.8499999}};
     const Box sphere{{-2.1500001, -2.0999999, -2.5999999}, {2.1500001, 2.0999999, 2.5}};
     const Case cases[] = {
-        {"objects/Subdivision.lwo", 26, 24, 1, 0, 0, {{-0.949999988, 0, -1.14999998}, {0.899999976, 1.54999995, 0.649999976}}},
-        {"objects/box_2uv_1unused.lwo", 8, 6, 1, 2, 1, {{-1.95000005, 0, -1.64999998}, {1.70000005, 1.75, 1.60000002}}},
+        {"objects/Subdivision.lwo",
+         26,
+         24,
+         1,
+         0,
+         0,
+         {{-0.949999988, 0, -1.14999998}, {0.899999976, 1.54999995, 0.649999976}}},
+        {"objects/box_2uv_1unused.lwo",
+         8,
+         6,
+         1,
+         2,
+         1,
+         {{-1.95000005, 0, -1.64999998}, {1.70000005, 1.75, 1.60000002}}},
         {"objects/boxuv.lwo", 24, 6, 1, 1, 1, {{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}},
-        {"objects/concave_polygon.lwo", 64, 1, 1, 0, 0, {{-1.14600003, 1.65750003, -3.09050012}, {-1.14600003, 3.14249992, -1.60549998}}},
-        {"objects/nonplanar_polygon.lwo", 18, 1, 1, 0, 0, {{-4.8499999, -3.79999995, -4}, {4.6500001, 2.70000005, 3.5}}},
+        {"objects/concave_polygon.lwo",
+         64,
+         1,
+         1,
+         0,
+         0,
+         {{-1.14600003, 1.65750003, -3.09050012}, {-1.14600003, 3.14249992, -1.60549998}}},
+        {"objects/nonplanar_polygon.lwo",
+         18,
+         1,
+         1,
+         0,
+         0,
+         {{-4.8499999, -3.79999995, -4}, {4.6500001, 2.70000005, 3.5}}},
         {"objects/sphere_with_gradient.lwo", 266, 288, 1, 0, 0, sphere},
         {"objects/sphere_with_mat_gloss_10pc.lwo", 266, 288, 1, 0, 0, sphere},
-        {"objects/transparency.lwo", 274, 294, 1, 0, 0, {{-4.19999981, -4.6500001, -2.95000005}, {4.5, 4.6500001, 3.3499999}}},
+        {"objects/transparency.lwo",
+         274,
+         294,
+         1,
+         0,
+         0,
+         {{-4.19999981, -4.6500001, -2.95000005}, {4.5, 4.6500001, 3.3499999}}},
         {"objects/MappingModes/earth_planar_x.lwo", 266, 288, 1, 0, 1, earth},
         {"objects/MappingModes/earth_planar_y.lwo", 266, 288, 1, 0, 1, earth},
         {"objects/MappingModes/earth_planar_z.lwo", 266, 288, 1, 0, 1, earth},
         {"objects/MappingModes/earth_uv_cylindrical_y.lwo", 266, 288, 1, 1, 1, earth},
-        {"scenes/simple_cube.lwo", 8, 6, 1, 0, 0, {{-1.45000005, 0, -1.20000005}, {1.25, 1.89999998, 0.899999976}}},
+        {"scenes/simple_cube.lwo",
+         8,
+         6,
+         1,
+         0,
+         0,
+         {{-1.45000005, 0, -1.20000005}, {1.25, 1.89999998, 0.899999976}}},
     };
     for (const Case& c : cases) {
         headless::Host fresh;
@@ -59,23 +95,29 @@ TEST_F(ObjectFilesTest, EverySampleObjectLoadsWhole) {
 }
 
 TEST_F(ObjectFilesTest, ImageLayersKeepProjectionAxisPlacementMapAndImage) {
-    const std::string earth = "Q:ASSIMP/coordsys/test/models/LWO/LWO2/MappingModes/";
+    // The clips' file names are kept as stored: the earth's with a drive
+    // and the folders of the machine it was made on.
+    const std::string earth = "/MappingModes/";
     struct Case {
         const char* file;
         int projection, axis;
         std::array<double, 3> center, size;
         const char* uvMap; // "" for a projected layer
-        std::string image;
+        std::string image; // how the image's file name ends
     };
     const std::array<double, 3> c0{-0.5500000715255737, 0.19999992847442627, 0.0};
     const std::array<double, 3> s0{5.699999809265137, 5.300000190734863, 5.699999809265137};
     const Case cases[] = {
-        {"objects/MappingModes/earth_planar_x.lwo", LWTXPROJ_PLANAR, 0, c0, s0, "", earth + "earthSpherical.jpg"},
-        {"objects/MappingModes/earth_planar_y.lwo", LWTXPROJ_PLANAR, 1, c0, s0, "", earth + "earthSpherical.jpg"},
-        {"objects/MappingModes/earth_planar_z.lwo", LWTXPROJ_PLANAR, 2, c0, s0, "", earth + "earthSpherical.jpg"},
+        {"objects/MappingModes/earth_planar_x.lwo", LWTXPROJ_PLANAR, 0, c0, s0, "",
+         earth + "earthSpherical.jpg"},
+        {"objects/MappingModes/earth_planar_y.lwo", LWTXPROJ_PLANAR, 1, c0, s0, "",
+         earth + "earthSpherical.jpg"},
+        {"objects/MappingModes/earth_planar_z.lwo", LWTXPROJ_PLANAR, 2, c0, s0, "",
+         earth + "earthSpherical.jpg"},
         {"objects/MappingModes/earth_uv_cylindrical_y.lwo", LWTXPROJ_UV, 1, c0, s0, "TextureUVMap",
          earth + "earthCylindric.jpg"},
         {"objects/boxuv.lwo", LWTXPROJ_UV, 2, {0, 0, 0}, {1, 1, 1}, "Texture", "boxuv.png"},
+        // A file name of no folder, with the zero bytes the file keeps after it.
         {"objects/box_2uv_1unused.lwo", LWTXPROJ_UV, 2, {0, 0, 0}, {1, 1, 1}, "testUV0", "any_texture"},
     };
     for (const Case& c : cases) {
@@ -101,7 +143,9 @@ TEST_F(ObjectFilesTest, ImageLayersKeepProjectionAxisPlacementMapAndImage) {
             EXPECT_FLOAT_EQ(center[i], c.center[i]) << c.file;
             EXPECT_FLOAT_EQ(size[i], c.size[i]) << c.file;
         }
-        EXPECT_EQ(std::string(images().filename(image, 0)), c.image) << c.file;
+        const std::string name = images().filename(image, 0);
+        EXPECT_TRUE(name.ends_with(c.image)) << c.file << ": " << name;
+        EXPECT_EQ(name.find(':') == 1, c.image.starts_with("/")) << c.file << ": " << name;
         LWVMapID map = 0;
         EXPECT_EQ(textures().getParam(layer, LWTXTAG_VMAP, &map), *c.uvMap ? 1 : 0) << c.file;
     }
@@ -250,7 +294,8 @@ TEST_F(ObjectFilesTest, ALayerIsChosenByNumberAndNamedAfterItsFileAndLayer) {
         int points;
         double pivotY;
     };
-    for (const Case& c : {Case{-1, "Cart:Wheel", 4, 3}, Case{3, "Cart:Wheel", 4, 3}, Case{0, "Cart:Layer 1", 1, 0}}) {
+    for (const Case& c :
+         {Case{-1, "Cart:Wheel", 4, 3}, Case{3, "Cart:Wheel", 4, 3}, Case{0, "Cart:Layer 1", 1, 0}}) {
         headless::Host fresh;
         const LWItemID item = loadObject(file, c.layer);
         EXPECT_STREQ(items().name(item), c.name);

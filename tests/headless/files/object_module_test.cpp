@@ -59,10 +59,10 @@ TEST_F(ObjectModuleTest, PolygonsOfTheSampleObjectsExportAsTriangles) {
         size_t triangles;
     };
     const Case cases[] = {
-        {"objects/boxuv.lwo", 12},              // six quadrangles
-        {"objects/Subdivision.lwo", 48},        // the cage's 24 quadrangles
-        {"objects/concave_polygon.lwo", 64},    // one polygon of 66 corners
-        {"objects/nonplanar_polygon.lwo", 16},  // one of 18
+        {"objects/boxuv.lwo", 12},                 // six quadrangles
+        {"objects/Subdivision.lwo", 48},           // the cage's 24 quadrangles
+        {"objects/concave_polygon.lwo", 64},       // one polygon of 66 corners
+        {"objects/nonplanar_polygon.lwo", 16},     // one of 18
         {"objects/sphere_with_gradient.lwo", 528}, // 48 triangles and 240 quadrangles
     };
     for (const Case& c : cases) {
@@ -74,7 +74,8 @@ TEST_F(ObjectModuleTest, PolygonsOfTheSampleObjectsExportAsTriangles) {
         EXPECT_EQ(shape.meshes[0].primitives.size(), c.triangles) << c.file;
         EXPECT_EQ(shape.meshes[0].indices.size(), 3 * c.triangles) << c.file;
         const std::vector<std::string> lines = fresh.monitors().back().lines();
-        const std::string polys = "---- Mesh has " + std::to_string(objects().numPolygons(fresh.scene().items[0].id)) +
+        const std::string polys = "---- Mesh has " +
+                                  std::to_string(objects().numPolygons(fresh.scene().items[0].id)) +
                                   " physical polys, " + std::to_string(c.triangles) + " polys exported";
         EXPECT_NE(std::find(lines.begin(), lines.end(), polys), lines.end()) << c.file;
     }
@@ -83,8 +84,9 @@ TEST_F(ObjectModuleTest, PolygonsOfTheSampleObjectsExportAsTriangles) {
 TEST_F(ObjectModuleTest, MaterialAttributesTravelWithTheObjectFile) {
     host.registerShader(kMaterialAttributesServer, activateMaterialAttributes);
     const LWItemID box = scene.addObject("Box", "objects/Box.lwo");
-    scene.addPolygon(box, {scene.addPoint(box, 0, 0, 0), scene.addPoint(box, 1, 0, 0), scene.addPoint(box, 0, 1, 0)},
-                     "Skin");
+    scene.addPolygon(
+        box, {scene.addPoint(box, 0, 0, 0), scene.addPoint(box, 1, 0, 0), scene.addPoint(box, 0, 1, 0)},
+        "Skin");
     const LWSurfaceID skin = scene.addSurface("Skin", "objects/Box.lwo");
     ASSERT_TRUE(host.applySurfaceShader(skin, kMaterialAttributesServer));
     auto& attributes = *static_cast<CLWESData*>(host.surfaceShader(skin, 0)->instance);

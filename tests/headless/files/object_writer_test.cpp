@@ -57,7 +57,8 @@ TEST_F(ObjectWriterTest, AnObjectComesBackWithEverythingTheSceneKeepsOfIt) {
     b.ints["ReflectionOptions"] = 2;
     b.images["ReflectionImage"] = scene.addImage("images/sky.png");
     const LWImageID metal = scene.addImage("images/metal.tga");
-    auto& colour = scene.textureLayer(scene.addTextureLayer(scene.addTexture(brass, "BaseColor"), LWTLT_IMAGE));
+    auto& colour =
+        scene.textureLayer(scene.addTextureLayer(scene.addTexture(brass, "BaseColor"), LWTLT_IMAGE));
     colour.projection = LWTXPROJ_UV;
     colour.uvMap = "uv";
     colour.image = metal;
@@ -127,7 +128,8 @@ TEST_F(ObjectWriterTest, WhatAnObjectFileCannotHoldIsRefused) {
     const LWItemID object = scene.addObject("Odd", "Odd.lwo");
     scene.addTexture(scene.addSurface("Skin", "Odd.lwo"), "ReflectionImage");
     const auto saved = headless::files::objectOf(host, object);
-    EXPECT_EQ(saved.error, "object \"Odd\": surface \"Skin\": an object file has no texture channel \"ReflectionImage\"");
+    EXPECT_EQ(saved.error,
+              "object \"Odd\": surface \"Skin\": an object file has no texture channel \"ReflectionImage\"");
     EXPECT_FALSE(headless::files::objectOf(host, scene.addLight("Lamp")).ok());
 }
 

@@ -88,7 +88,8 @@ inline Plain plain(const headless::Scene& scene, LWItemID object) {
                     for (const auto& l : t.layers)
                         out.textures[channel].push_back({l.type, l.projection, l.axis, single(l.center),
                                                          single(l.size), single(l.rotation), l.widthRepeats,
-                                                         l.heightRepeats, imageFile(scene, l.image), l.uvMap});
+                                                         l.heightRepeats, imageFile(scene, l.image),
+                                                         l.uvMap});
         p.surfaces.push_back(out);
     }
     return p;

@@ -22,7 +22,8 @@ class SceneFilesTest : public FilesTest {
 protected:
     // Loads a scene into the current host, failing the test when it cannot.
     headless::files::SceneLoad load(const fs::path& path, const fs::path& content = {}) {
-        headless::files::SceneLoad loaded = headless::files::loadSceneFile(*headless::Host::current(), path, content);
+        headless::files::SceneLoad loaded =
+            headless::files::loadSceneFile(*headless::Host::current(), path, content);
         EXPECT_TRUE(loaded.ok()) << loaded.error;
         notes = loaded.notes;
         return loaded;
@@ -48,7 +49,8 @@ protected:
         quad.points = {0, 1, 2, 3};
         quad.surface = 0;
         body.polygons = {quad};
-        body.vertexMaps.push_back({headless::lwo2::ids::WGHT, "upper", 1, std::nullopt, {0, 1}, {1.0f, 0.5f}});
+        body.vertexMaps.push_back(
+            {headless::lwo2::ids::WGHT, "upper", 1, std::nullopt, {0, 1}, {1.0f, 0.5f}});
         headless::lwo2::Layer wheel;
         wheel.number = 3;
         wheel.name = "Wheel";
@@ -94,11 +96,19 @@ TEST_F(SceneFilesTest, EverySampleSceneLoadsWithItsTimingAndMotion) {
     const Case cases[] = {
         {"move_x.lws", 60, 40, y, scale, {{0.25, 1.062137015, 0}, {1.0, 0.254191563, 0}}},
         {"move_x_oldformat_6.lws", 60, 40, y, scale, {{0.25, 1.062137015, 0}, {1.0, 0.254191563, 0}}},
-        {"move_x_oldformat_56.lws", 60, 0, -0.04, 0.9797581,
+        {"move_x_oldformat_56.lws",
+         60,
+         0,
+         -0.04,
+         0.9797581,
          {{0.0, 0, 0}, {0.6666667, 2.069113, 0}, {1.333333, -2.374866, 0}}},
         {"move_xz_spline.lws", 120, 0, 0, 1, {{0.25, 0.948201421, nz}, {1.0, 1.688671457, -2.358396742}}},
         {"move_xz_linear.lws", 120, 9, 0, 1, {{0.25, 0.721844431, nz}, {2.0, -0.523003459, -1.611089670}}},
-        {"move_xz_stepped.lws", 120, 10, 0, 1,
+        {"move_xz_stepped.lws",
+         120,
+         10,
+         0,
+         1,
          {{0.6, 0, nz}, {keyTime, 1.924918484, nz}, {1.9, 1.924918484, -2.656116724}}},
         {"move_xz_hermite.lws", 120, 0, 0, 1, {{0.25, 0.909255630, nz}, {2.0, -0.523003459, -1.980233411}}},
         {"move_xz_bezier.lws", 120, 96, 0, 1, {{0.25, 0.894430342, nz}, {1.0, 1.613590769, -2.376282594}}},
@@ -272,8 +282,8 @@ TEST_F(SceneFilesTest, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndThePath
     };
     const Case cases[] = {
         {"LoadObjectLayer 1 10000000 Objects/nothere.lwo", "cannot find object file 'Objects/nothere.lwo'"},
-        {"LoadObjectLayer 3 10000000 cube.lwo", (folder / "cube.lwo").generic_string() +
-                                                    ": there is no layer 3 (the file's layers: 1)"},
+        {"LoadObjectLayer 3 10000000 cube.lwo",
+         (folder / "cube.lwo").generic_string() + ": there is no layer 3 (the file's layers: 1)"},
         {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").string() + ": "},
     };
     for (const Case& c : cases) {
@@ -315,13 +325,15 @@ TEST_F(SceneFilesTest, ScenesMadeAnyOtherWayAreCheckedLikeFiles) {
     {
         auto bone = item(ItemKind::Bone, 0x40000005, 3);
         bone.owner = 0x10000005;
-        cases.push_back({"a bone whose object is not there", {item(ItemKind::Object, 0x10000000, 2), bone},
+        cases.push_back({"a bone whose object is not there",
+                         {item(ItemKind::Object, 0x10000000, 2), bone},
                          "made.lws:3: bone 40000005: its object 10000005 is not in the scene before it"});
     }
     {
         auto child = item(ItemKind::Object, 0x10000001, 4);
         child.parent = 0x20000009;
-        cases.push_back({"a parent that is not there", {item(ItemKind::Object, 0x10000000, 2), child},
+        cases.push_back({"a parent that is not there",
+                         {item(ItemKind::Object, 0x10000000, 2), child},
                          "made.lws:4: object 10000001: its parent 20000009 is not in the scene"});
     }
     {
@@ -330,7 +342,8 @@ TEST_F(SceneFilesTest, ScenesMadeAnyOtherWayAreCheckedLikeFiles) {
         b.parent = a.id;
         cases.push_back({"a loop of parents", {a, b}, "made.lws:2: object 10000000 is its own ancestor"});
     }
-    cases.push_back({"a number of another kind", {item(ItemKind::Light, 0x10000000, 2)},
+    cases.push_back({"a number of another kind",
+                     {item(ItemKind::Light, 0x10000000, 2)},
                      "made.lws:2: item number 10000000 is not a light's"});
     for (const Case& c : cases) {
         headless::lws::Scene made;

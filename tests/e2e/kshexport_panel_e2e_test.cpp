@@ -1,0 +1,107 @@
+// kshexport --panel as a user runs it: a picture of a page of the exporter's
+// panel before the export, the same bytes each time, and pages the panel
+// does not have refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // exit status, -1 when the process did not exit normally
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return v;
+}
+
+class KshexportPanelTest : public ::testing::Test {
+protected:
+    KshexportPanelTest() {
+        folder = fs::path(KESTREL_TEST_TMP) / ("kshexport_panel_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~KshexportPanelTest() override { fs::remove_all(folder); }
+
+    Outcome kshexport(const std::string& args) {
+        const fs::path err = folder / "run.err";
+        const std::string command = "\"" KSHEXPORT_EXE "\" --quiet -o " + quoted(folder / "demo.ksh") + " " +
+                                    args + " >/dev/null 2>" + quoted(err) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        Outcome result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.err = slurp(err);
+        return result;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(KshexportPanelTest, DrawsThePageBeforeTheExportAndTheSameBytesEachTime) {
+    const fs::path global = folder / "global.png", again = folder / "again.png",
+                   triggers = folder / "triggers.png";
+    const Outcome drawn = kshexport("--panel Global --panel-png " + quoted(global));
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(fs::exists(folder / "demo.ksh")) << "the export goes on after the picture";
+
+    const std::string png = slurp(global);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_GE(bigEndian(png, 16), 450u) << "the panel's lists are 450 pixels wide";
+    EXPECT_GT(bigEndian(png, 20), 515u) << "the button row is 515 pixels below the tabs";
+
+    ASSERT_EQ(kshexport("--panel-png " + quoted(again)).status, 0) << "--panel-png alone draws Global";
+    EXPECT_EQ(slurp(again), png);
+
+    const Outcome sub = kshexport("--panel Animation/Triggers --panel-png " + quoted(triggers));
+    ASSERT_EQ(sub.status, 0) << sub.err;
+    const std::string other = slurp(triggers);
+    ASSERT_GT(other.size(), 24u);
+    EXPECT_EQ(other.substr(16, 8), png.substr(16, 8)) << "one panel, one size";
+    EXPECT_NE(other, png);
+}
+
+TEST_F(KshexportPanelTest, PagesThePanelDoesNotHaveAreUsageErrors) {
+    const std::string out = " --panel-png " + quoted(folder / "x.png");
+    const Outcome tab = kshexport("--panel Nowhere" + out);
+    EXPECT_EQ(tab.status, 2);
+    EXPECT_NE(tab.err.find("Global, Objects, Nodes, Animation, Preferences"), std::string::npos) << tab.err;
+    const Outcome sub = kshexport("--panel Animation/Nowhere" + out);
+    EXPECT_EQ(sub.status, 2);
+    EXPECT_NE(sub.err.find("Triggers"), std::string::npos) << sub.err;
+    EXPECT_EQ(kshexport("--panel Global").status, 2) << "--panel needs the picture's name";
+    EXPECT_FALSE(fs::exists(folder / "x.png"));
+    EXPECT_FALSE(fs::exists(folder / "demo.ksh"));
+
+    const Outcome unwritable = kshexport("--panel-png " + quoted(folder / "no" / "such.png"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("such.png"), std::string::npos) << unwritable.err;
+    EXPECT_FALSE(fs::exists(folder / "demo.ksh"));
+}
+
+} // namespace
