@@ -1,5 +1,6 @@
 #include "shape/sequence_file.h"
 
+#include "shape/output_file.h"
 #include "shape/shape_writer.h"
 
 #include <cstring>
@@ -190,17 +191,18 @@ int SequenceFile::writeSequenceFile() {
         return Refused;
     }
     const std::vector<uint8_t> bytes = serialize();
-    std::ofstream file(fileName, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file.is_open() || !file.good()) {
+    // The bytes go through a temporary beside the file, so a failed write
+    // leaves the previous file as it was.
+    OutputFile file(fileName);
+    if (!file.open()) {
         m_lastError = "cannot open " + fileName + " for writing";
         return OpenFailed;
     }
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    const bool written = file.good();
-    file.close();
-    if (!written || file.fail()) {
-        m_lastError = "writing " + fileName + " failed (disk full or write error); the file is incomplete";
+    file.stream().write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+    std::string problem;
+    if (!file.commit(problem)) {
+        m_lastError = "writing " + fileName + " failed: " + problem;
         return WriteFailed;
     }
     return Written;

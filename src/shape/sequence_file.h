@@ -27,7 +27,7 @@ public:
     static constexpr int Written = 0;     // the whole file was written and closed
     static constexpr int OpenFailed = 1;  // the file could not be opened for writing; nothing written
     static constexpr int Refused = 2;     // a limit or invariant is broken; the file was not opened
-    static constexpr int WriteFailed = 3; // opened, but writing or closing failed; the file is incomplete
+    static constexpr int WriteFailed = 3; // opened, but writing or closing failed; any previous file is kept
 
     explicit SequenceFile(const std::string& name) : fileName(name) {}
 
@@ -42,9 +42,10 @@ public:
     // of more than 1024 members.
     std::vector<std::string> check() const;
 
-    // Checks, opens fileName for binary output (replacing an existing file),
-    // writes everything and closes the file. Returns Written (0), OpenFailed (1),
-    // Refused (2) or WriteFailed (3); lastError() then says why (empty after 0).
+    // Checks, writes everything to a temporary beside fileName and puts it in
+    // place of any existing file only once it is whole. Returns Written (0),
+    // OpenFailed (1), Refused (2) or WriteFailed (3); lastError() then says why
+    // (empty after 0).
     int writeSequenceFile();
     const std::string& lastError() const { return m_lastError; }
 

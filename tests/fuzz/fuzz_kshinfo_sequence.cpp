@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.file)
         return 0;
     (void)kshinfo::sequenceFileSummary(*result.file);
-    (void)kshinfo::sequenceFileJson(*result.file).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)kshinfo::sequenceFileJson(*result.file)
+        .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
 }

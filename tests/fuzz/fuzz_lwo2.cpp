@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const ReadResult again = readLwo2(written.bytes, "written.lwo");
     if (!again.ok()) {
-        std::fprintf(stderr, "an object written from a read one does not read back: %s\n", again.error.c_str());
+        std::fprintf(stderr, "an object written from a read one does not read back: %s\n",
+                     again.error.c_str());
         std::abort();
     }
     Object expected = read.object;

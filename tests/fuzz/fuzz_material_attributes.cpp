@@ -32,7 +32,8 @@ struct Options {
     bool operator==(const Options& o) const {
         return key == o.key && transparency == o.transparency && noMipMaps == o.noMipMaps &&
                noMipMapBorders == o.noMipMapBorders && ifl == o.ifl && environment == o.environment &&
-               fuzz::sameValue(detailScale, o.detailScale) && flags == o.flags && detailFlags == o.detailFlags;
+               fuzz::sameValue(detailScale, o.detailScale) && flags == o.flags &&
+               detailFlags == o.detailFlags;
     }
 };
 

@@ -64,7 +64,8 @@ const char* suffix(Encoding encoding) {
 }
 
 // One seed per encoding of what `save` writes.
-void writeBoth(const std::string& target, const std::string& name, const std::function<void(const LWSaveState*)>& save) {
+void writeBoth(const std::string& target, const std::string& name,
+               const std::function<void(const LWSaveState*)>& save) {
     for (Encoding encoding : {Encoding::Binary, Encoding::Text}) {
         SaveStream out(encoding);
         save(out.state());
@@ -185,7 +186,8 @@ void exportSeeds(headless::Host& host, const KestrelDemo::DemoItems& items) {
         }
         for (const char* name : run.kams) {
             const int index = sequenceNamed(data, name);
-            setPath(sequenceAt(data.SequenceList, index)->KAMFileName, (sequences / (std::string(name) + ".kam")).string());
+            setPath(sequenceAt(data.SequenceList, index)->KAMFileName,
+                    (sequences / (std::string(name) + ".kam")).string());
             openProgress("Exporting KAM File", LWLMON_REVIEW | LWLMON_IMMEDIATE, 5, "Starting...");
             std::string problem;
             const bool written = exportSequenceFile(data, index, problem);

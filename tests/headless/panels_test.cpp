@@ -198,7 +198,9 @@ TEST_F(PanelsTest, TheServiceIsOfferedAndBadHandlesAnswerNothing) {
     EXPECT_EQ(m.pf->globalFun, Host::global());
     EXPECT_EQ(m.pf->addControl(12345, ButtonControl, "x", nullptr), nullptr);
     m.build();
-    EXPECT_EQ(m.pf->addControl(m.panel, static_cast<LWControlKind>(99), "x", nullptr), nullptr);
+    // A kind past the last one, yet a value the enumeration can hold (any
+    // other would be undefined before the host could check it).
+    EXPECT_EQ(m.pf->addControl(m.panel, static_cast<LWControlKind>(AreaControl + 1), "x", nullptr), nullptr);
     LWCtlValue v = lwValueNone();
     EXPECT_EQ(m.pf->ctlGet(nullptr, CTL_VALUE, &v), 0);
     EXPECT_EQ(m.pf->ctlGet(m.num, PAN_X, &v), 0);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace KSH;
@@ -167,5 +168,22 @@ TEST(ShapeSequenceFile, ReportsAWriteError) {
     file.addNodeName("Root");
     EXPECT_EQ(file.writeSequenceFile(), SequenceFile::WriteFailed);
     EXPECT_EQ(file.lastError(),
-              "writing /dev/full failed (disk full or write error); the file is incomplete");
+              "writing /dev/full failed: the file could not be written completely (is the disk full?)");
+}
+
+// The file is written beside the target and put in its place only whole: a
+// temporary in the way fails the open and the earlier file stays.
+TEST(ShapeSequenceFile, AFailedWriteLeavesTheEarlierFile) {
+    const std::string path = tmpPath("kept.kam");
+    std::ofstream(path, std::ios::binary) << "earlier";
+    std::filesystem::create_directory(path + ".part");
+    SequenceFile file(path);
+    EXPECT_EQ(file.writeSequenceFile(), SequenceFile::OpenFailed);
+    std::filesystem::remove(path + ".part");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+
+    EXPECT_EQ(file.writeSequenceFile(), SequenceFile::Written);
+    EXPECT_EQ(std::filesystem::file_size(path), file.serialize().size());
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }

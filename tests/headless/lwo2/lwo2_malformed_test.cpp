@@ -245,13 +245,14 @@ TEST(Lwo2Malformed, PolygonsOfTypeZeroAreSkippedWithTheirTagsAndCorners) {
     EXPECT_TRUE(r.object.layers[0].polygons.empty());
     EXPECT_TRUE(r.object.layers[0].polygonMaps.empty());
     const std::string zero = idText(0);
-    EXPECT_EQ(r.notes, (std::vector<std::string>{
-                           at("FORM.POLS", lwo2test::chunkOffset(chunks, 3)) + "skipped 1 polygons of type " + zero,
-                           at("FORM.PTAG", lwo2test::chunkOffset(chunks, 4)) + "skipped PTAG SURF of the " + zero +
-                               " polygons",
-                           at("FORM.VMAD", lwo2test::chunkOffset(chunks, 5)) + "skipped VMAD TXUV \"uv\" of the " +
-                               zero + " polygons",
-                       }));
+    EXPECT_EQ(r.notes,
+              (std::vector<std::string>{
+                  at("FORM.POLS", lwo2test::chunkOffset(chunks, 3)) + "skipped 1 polygons of type " + zero,
+                  at("FORM.PTAG", lwo2test::chunkOffset(chunks, 4)) + "skipped PTAG SURF of the " + zero +
+                      " polygons",
+                  at("FORM.VMAD", lwo2test::chunkOffset(chunks, 5)) + "skipped VMAD TXUV \"uv\" of the " +
+                      zero + " polygons",
+              }));
 }
 
 TEST(Lwo2Malformed, HeadersAndLayerLinksThatCannotBeRead) {

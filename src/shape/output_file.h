@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+namespace KSH {
+
 class OutputFile {
 public:
     explicit OutputFile(std::string target);
@@ -30,3 +32,5 @@ private:
     bool m_bDirect = false; // a device or pipe is written in place: it cannot be replaced
     bool m_bOpen = false;
 };
+
+} // namespace KSH

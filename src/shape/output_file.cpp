@@ -1,9 +1,11 @@
-#include "build/output_file.h"
+#include "shape/output_file.h"
 
 #include <filesystem>
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace KSH {
 
 OutputFile::OutputFile(std::string target) : m_Target(std::move(target)) {}
 
@@ -79,3 +81,5 @@ void OutputFile::abandon() {
     if (!m_bTargetExisted)
         fs::remove(m_Target, ec);
 }
+
+} // namespace KSH

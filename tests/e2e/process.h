@@ -1,0 +1,46 @@
+// Running the command-line tools from the end-to-end tests: a command line
+// through the shell, with what it printed and how it ended.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace e2e {
+
+struct Outcome {
+    int status = -1; // exit status, -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// Runs `prefix` (shell commands, may be empty) and then the program with its
+// arguments, with standard output and error caught in files of `folder`.
+inline Outcome run(const std::filesystem::path& folder, const std::string& program, const std::string& args,
+                   const std::string& prefix = "") {
+    const std::filesystem::path out = folder / "run.out", err = folder / "run.err";
+    const std::string command = (prefix.empty() ? "" : prefix + "; ") + "\"" + program + "\" " + args + " >" +
+                                quoted(out) + " 2>" + quoted(err) + " </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = slurp(out);
+    result.err = slurp(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return result;
+}
+
+} // namespace e2e
