@@ -3,6 +3,11 @@
 // project never reads the source file at run time.
 #include "shape/normal_table.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
 namespace KSH {
 
 const Point kNormalTable[kNormalTableSize] = {
@@ -264,12 +269,317 @@ const Point kNormalTable[kNormalTableSize] = {
     {0.194979f, -0.059120f, 0.979024f},   // 255
 };
 
-uint8_t encodeNormal(const Point& n) {
+uint8_t encodeNormalBruteForce(const Point& n) {
     int best = 0;
     float bestDot = dot(n, kNormalTable[0]);
     for (int i = 1; i < kNormalTableSize; ++i) {
         const float d = dot(n, kNormalTable[i]);
         if (d > bestDot) { // strict: the first entry wins on ties
+            bestDot = d;
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+// ---------------------------------------------------------------------------
+// The fast encoder: a cube-map index over directions.
+//
+// A nonzero direction n lies on the cube face of its largest component: with
+// m = |n_a| the largest magnitude (axis a, sign s), n = m * (s e_a + u e_p + v e_q),
+// where (p, q) are the other two axes in ascending order and u = n_p / m,
+// v = n_q / m lie in [-1, 1]. Each face is cut into kNormalIndexGrid x
+// kNormalIndexGrid cells in (u, v). A cell lists, in ascending index order,
+// every entry that can be the brute force's answer for some direction in it;
+// encodeNormal scans that list with the brute force's own float dot product
+// and strict '>' comparison, so it returns the brute force's answer.
+//
+// Why the list holds the answer (the tests compare with the brute force too):
+//
+// 1. Float error of the dot product. Let f_i be the float value of
+//    n.x*t.x + n.y*t.y + n.z*t.z for entry t = t_i (each product and sum
+//    rounded on its own: this file is compiled with -ffp-contract=off, as
+//    math.cpp's KSH::dot is), and D_i its exact value. Each product rounds as
+//    ab(1 + d) + e with |d| <= u = 2^-24 and |e| <= 2^-150 (underflow; 2^-126
+//    with flush-to-zero or denormals-are-zero), each sum as (a + b)(1 + d),
+//    so without overflow
+//        |f_i - D_i| <= gamma_3 * sum_k |n_k t_k| + 2^-122
+//                    <= gamma_3 * |n| * |t_i| + 2^-122,   gamma_3 = 3u / (1 - 3u)
+//    (Cauchy-Schwarz in the last step). The fast path takes only finite inputs
+//    whose largest magnitude m is in [2^-60, 2^100]: then |n| >= m >= 2^-60,
+//    so 2^-122 < 2^-60 |n|, and no product or sum exceeds 3 * 2^100 * max|t_i|,
+//    far below FLT_MAX. So |f_i - D_i| <= kDotError * |n|, where
+//    kDotError = 1e-6 is well above gamma_3 * max|t_i| + 2^-60 (about 1.8e-7;
+//    buildIndex checks this and otherwise leaves every cell to the brute
+//    force).
+//
+// 2. Exclusion. Entry i is left out of a cell when some entry j satisfies
+//        g(c) = c . (t_j - t_i) - 2 kDotError |c| > 0
+//    at each of the cell's four corners c (points on the face plane, the
+//    cell widened by kCellMargin on every side). g is concave (linear minus a
+//    norm), so its minimum over the widened square is at a corner, and it is
+//    positively homogeneous, so g(n) > 0 for every n in the cone over the
+//    square. Then D_j - D_i > 2 kDotError |n|, and by (1) f_j > f_i: entry i
+//    is beaten by j and is never the brute force's answer. The test runs in
+//    double and demands an extra kDoubleSlack, far above the double rounding
+//    of these values of order 1, so it is sound as computed. An entry equal
+//    to an earlier one has the same float dot product for every input, so it
+//    never wins either and is left out too. (buildIndex tests a cell's parts
+//    only against the entries kept for the cell: an entry excluded over a
+//    cell is excluded over each part of it, and trying fewer rivals can only
+//    keep more entries.)
+//
+// 3. Locating the cell. encodeNormal computes u' = fl(fl(n_p / m) + 1), then
+//    floor(u' * kNormalIndexGrid / 2) (exact scaling by a power of two),
+//    clamped to the last cell. Each step rounds by at most 2^-24, so u' - 1 is
+//    within 2^-23 of the exact u, far inside kCellMargin (likewise v; with
+//    denormals-are-zero, a denormal n_p read as 0 moves u by less than 2^-66). Any
+//    face with the largest magnitude works (ties pick the first axis): n lies
+//    in the cone over the widened cell it is sent to.
+//
+// So the brute force's answer b is in the list; every listed entry has
+// f_i <= f_b and those before b have f_i < f_b (b is the first maximum), and a
+// first-wins strict scan of the list in ascending index order returns b.
+// Inputs outside the fast path (zero, tiny, huge, infinite, NaN) go to the
+// brute force.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kGrid = kNormalIndexGrid;
+constexpr int kCellCount = 6 * kGrid * kGrid;
+constexpr int kCellCapacity = 7; // more candidates than this: the cell uses the brute force
+
+constexpr double kDotError = 1e-6;     // bound on |f_i - D_i| / |n| in the fast path (see 1)
+constexpr double kCellMargin = 1e-5;   // widening of each cell in face coordinates (see 3)
+constexpr double kDoubleSlack = 1e-12; // cover for the double arithmetic of the exclusion test
+constexpr float kFastMin = 0x1p-60f;   // fast path: largest magnitude in [kFastMin, kFastMax]
+constexpr float kFastMax = 0x1p100f;
+
+static_assert(kGrid >= 2 && (kGrid & (kGrid - 1)) == 0, "the grid scaling must be exact");
+static_assert(kCellMargin > 0x1p-23, "the margin must cover locating the cell (see 3)");
+static_assert(kNormalTableSize <= 256, "entries are stored as bytes");
+
+struct Cell {
+    uint8_t count = 0; // 0: use the brute force (no cell is ever empty otherwise)
+    uint8_t entry[kCellCapacity] = {};
+};
+
+struct NormalIndex {
+    std::array<Cell, kCellCount> cells;
+};
+
+// The face-plane point of face (axis a, sign s) at face coordinates (u, v).
+void facePoint(int axis, double sign, double u, double v, double out[3]) {
+    if (axis == 0) {
+        out[0] = sign;
+        out[1] = u;
+        out[2] = v;
+    } else if (axis == 1) {
+        out[0] = u;
+        out[1] = sign;
+        out[2] = v;
+    } else {
+        out[0] = u;
+        out[1] = v;
+        out[2] = sign;
+    }
+}
+
+bool sameEntry(const Point& a, const Point& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The entries of `pool` (ascending) that no rival in `pool` excludes over the
+// cell [u0, u1] x [v0, v1] of face (axis, sign), widened by kCellMargin, by the
+// test of (2); the first `capacity` of them go to `out`. Returns their number.
+// Entries outside `pool` must be ones that never win over the cell.
+int cellCandidates(int axis, double sign, double u0, double u1, double v0, double v1, const uint8_t* pool,
+                   int poolSize, uint8_t* out, int capacity) {
+    u0 -= kCellMargin;
+    v0 -= kCellMargin;
+    u1 += kCellMargin;
+    v1 += kCellMargin;
+    double corner[4][3];
+    facePoint(axis, sign, u0, v0, corner[0]);
+    facePoint(axis, sign, u1, v0, corner[1]);
+    facePoint(axis, sign, u0, v1, corner[2]);
+    facePoint(axis, sign, u1, v1, corner[3]);
+    double centre[3];
+    facePoint(axis, sign, 0.5 * (u0 + u1), 0.5 * (v0 + v1), centre);
+
+    // g(c) = c.t_j - c.t_i - 2 kDotError |c| at each corner c, the dot products
+    // taken in double (within kDoubleSlack of c.(t_j - t_i)).
+    double cornerDot[4][kNormalTableSize];
+    double cornerBound[4];
+    for (int k = 0; k < 4; ++k) {
+        const double* c = corner[k];
+        cornerBound[k] = 2.0 * kDotError * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) + kDoubleSlack;
+        for (int r = 0; r < poolSize; ++r) {
+            const Point& t = kNormalTable[pool[r]];
+            cornerDot[k][r] = c[0] * t.x + c[1] * t.y + c[2] * t.z;
+        }
+    }
+    // A rival can only exclude an entry if its dot product with the centre is
+    // greater: the centre is the mean of the corners, so g(centre) > 0 there.
+    // So take the entries by decreasing centre dot product and try only the
+    // rivals before each one, the strongest first.
+    double centreDot[kNormalTableSize];
+    int order[kNormalTableSize];
+    for (int r = 0; r < poolSize; ++r) {
+        const Point& t = kNormalTable[pool[r]];
+        centreDot[r] = centre[0] * t.x + centre[1] * t.y + centre[2] * t.z;
+        order[r] = r;
+    }
+    std::sort(order, order + poolSize, [&](int a, int b) { return centreDot[a] > centreDot[b]; });
+    auto beats = [&](int rival, int entry) {
+        for (int k = 0; k < 4; ++k) {
+            if (!(cornerDot[k][rival] - cornerDot[k][entry] > cornerBound[k])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool kept[kNormalTableSize];
+    for (int p = 0; p < poolSize; ++p) {
+        const int e = order[p];
+        bool excluded = false;
+        for (int r = 0; r < p && !excluded; ++r) {
+            excluded = beats(order[r], e);
+        }
+        kept[e] = !excluded;
+    }
+
+    int count = 0;
+    for (int e = 0; e < poolSize; ++e) { // ascending index order
+        if (kept[e]) {
+            if (count < capacity) {
+                out[count] = pool[e];
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Fills the index cells [iu, iu + size) x [iv, iv + size) of `face` (size a
+// power of two), given a pool holding every entry that can win there.
+void refine(NormalIndex& index, int face, int iu, int iv, int size, const uint8_t* pool, int poolSize) {
+    const int axis = face / 2;
+    const double sign = (face % 2) ? -1.0 : 1.0;
+    auto edge = [](int i) { return -1.0 + 2.0 * i / kGrid; };
+    if (size == 1) {
+        Cell& cell = index.cells[(face * kGrid + iv) * kGrid + iu];
+        const int count = cellCandidates(axis, sign, edge(iu), edge(iu + 1), edge(iv), edge(iv + 1), pool,
+                                         poolSize, cell.entry, kCellCapacity);
+        cell.count = count <= kCellCapacity ? static_cast<uint8_t>(count) : 0;
+        return;
+    }
+    uint8_t part[kNormalTableSize];
+    const int count = cellCandidates(axis, sign, edge(iu), edge(iu + size), edge(iv), edge(iv + size), pool,
+                                     poolSize, part, kNormalTableSize);
+    const int half = size / 2;
+    for (int dv = 0; dv < 2; ++dv) {
+        for (int du = 0; du < 2; ++du) {
+            refine(index, face, iu + du * half, iv + dv * half, half, part, count);
+        }
+    }
+}
+
+NormalIndex buildIndex() {
+    NormalIndex index; // every count 0 (brute force) until filled in
+
+    // The bound of (1) must hold for this table.
+    double maxNorm = 0.0;
+    for (const Point& t : kNormalTable) {
+        maxNorm = std::max(maxNorm, std::sqrt(double(t.x) * t.x + double(t.y) * t.y + double(t.z) * t.z));
+    }
+    const double unitRoundoff = std::ldexp(1.0, -24);
+    const double gamma3 = 3.0 * unitRoundoff / (1.0 - 3.0 * unitRoundoff);
+    if (!(gamma3 * maxNorm + std::ldexp(1.0, -60) < kDotError)) {
+        return index;
+    }
+
+    // The pool of all entries but those equal to an earlier one (they never win).
+    uint8_t all[kNormalTableSize];
+    int allSize = 0;
+    for (int i = 0; i < kNormalTableSize; ++i) {
+        bool duplicate = false;
+        for (int j = 0; j < i && !duplicate; ++j) {
+            duplicate = sameEntry(kNormalTable[i], kNormalTable[j]);
+        }
+        if (!duplicate) {
+            all[allSize++] = static_cast<uint8_t>(i);
+        }
+    }
+
+    // Halve the cells of each face down to the grid: the candidates of a cell
+    // form the pool of its four parts (an entry excluded over a cell is excluded
+    // over each part of it), so small cells need not test all 256 entries.
+    for (int face = 0; face < 6; ++face) {
+        refine(index, face, 0, 0, kGrid, all, allSize);
+    }
+    return index;
+}
+
+const NormalIndex& normalIndex() {
+    static const NormalIndex index = buildIndex(); // thread-safe, built at first use
+    return index;
+}
+
+} // namespace
+
+uint8_t encodeNormal(const Point& n) {
+    const float ax = std::fabs(n.x);
+    const float ay = std::fabs(n.y);
+    const float az = std::fabs(n.z);
+    // Infinite or NaN components, and magnitudes that could overflow: the brute force.
+    if (!(ax <= kFastMax && ay <= kFastMax && az <= kFastMax)) {
+        return encodeNormalBruteForce(n);
+    }
+    int face;
+    float m, p, q;
+    if (ax >= ay && ax >= az) {
+        face = n.x < 0.0f ? 1 : 0;
+        m = ax;
+        p = n.y;
+        q = n.z;
+    } else if (ay >= az) {
+        face = n.y < 0.0f ? 3 : 2;
+        m = ay;
+        p = n.x;
+        q = n.z;
+    } else {
+        face = n.z < 0.0f ? 5 : 4;
+        m = az;
+        p = n.x;
+        q = n.y;
+    }
+    // Zero, and magnitudes small enough for underflow to matter: the brute force.
+    if (!(m >= kFastMin)) {
+        return encodeNormalBruteForce(n);
+    }
+    constexpr float kHalfGrid = kGrid / 2; // a power of two: the scaling is exact
+    int iu = static_cast<int>((p / m + 1.0f) * kHalfGrid);
+    int iv = static_cast<int>((q / m + 1.0f) * kHalfGrid);
+    iu = iu < kGrid ? iu : kGrid - 1;
+    iv = iv < kGrid ? iv : kGrid - 1;
+
+    const Cell& cell = normalIndex().cells[(face * kGrid + iv) * kGrid + iu];
+    const int count = cell.count;
+    if (count == 0) {
+        return encodeNormalBruteForce(n);
+    }
+    // The brute force's scan over the candidates, in ascending index order, with
+    // the same float dot product as KSH::dot (no contraction in this file).
+    int best = cell.entry[0];
+    const Point& t0 = kNormalTable[best];
+    float bestDot = n.x * t0.x + n.y * t0.y + n.z * t0.z;
+    for (int k = 1; k < count; ++k) {
+        const int i = cell.entry[k];
+        const Point& t = kNormalTable[i];
+        const float d = n.x * t.x + n.y * t.y + n.z * t.z;
+        if (d > bestDot) {
             bestDot = d;
             best = i;
         }
