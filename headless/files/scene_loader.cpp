@@ -21,10 +21,6 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 // square of the item count.
 constexpr size_t kMaxItems = 4096;
 
-constexpr const char* kChannelNames[lws::ChannelCount] = {"Position.X", "Position.Y", "Position.Z",
-                                                          "Rotation.H", "Rotation.P", "Rotation.B",
-                                                          "Scale.X",    "Scale.Y",    "Scale.Z"};
-
 Vec3 radians(const lws::Vec3& degrees) {
     return {degrees[0] * kRadiansPerDegree, degrees[1] * kRadiansPerDegree, degrees[2] * kRadiansPerDegree};
 }

@@ -15,6 +15,13 @@
 
 #include <cstdint>
 
+#if defined(__GLIBCXX__)
+namespace __gnu_cxx {
+// The runtime's own release of what it reserves for itself.
+void __freeres();
+} // namespace __gnu_cxx
+#endif
+
 namespace {
 
 // Nothing is set up at load time; any non-null answer tells the host the
@@ -23,7 +30,14 @@ void* startup() {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(4));
 }
 
-void shutdown(void*) {}
+// The C++ runtime linked into this file reserves a pool for exceptions when
+// the file is loaded. The host unloads the file after this call, so the pool
+// is given back here; otherwise every load and unload would lose it.
+void shutdown(void*) {
+#if defined(__GLIBCXX__)
+    __gnu_cxx::__freeres();
+#endif
+}
 
 const LWServerRecord kServers[] = {
     {LWCLASS_MASTER_HANDLER, kExporterServer, activateExporter, nullptr},

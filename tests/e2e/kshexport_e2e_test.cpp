@@ -1,16 +1,15 @@
 // kshexport as a user runs it: the demo scene exported to a file that the
 // independent inspector reads back whole, and the failures that must leave
 // a previous file alone.
+#include "process.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,20 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1; // exit status, -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using e2e::Outcome;
+using e2e::quoted;
+using e2e::slurp;
 
 class KshexportTest : public ::testing::Test {
 protected:
@@ -43,23 +31,10 @@ protected:
     ~KshexportTest() override { fs::remove_all(folder); }
 
     // `shell` runs before the command in the same shell (limits, traps, cd).
-    Outcome run(const std::string& program, const std::string& args, const std::string& shell = "") {
-        const fs::path out = folder / "run.out", err = folder / "run.err";
-        const std::string command = "(" + (shell.empty() ? "" : shell + "; ") + "\"" + program + "\" " +
-                                    args + ") >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = slurp(out);
-        result.err = slurp(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
-    }
     Outcome kshexport(const std::string& args, const std::string& shell = "") {
-        return run(KSHEXPORT_EXE, args, shell);
+        return e2e::run(folder, KSHEXPORT_EXE, args, shell);
     }
-    Outcome kshinfo(const std::string& args) { return run(KSHINFO_EXE, args); }
+    Outcome kshinfo(const std::string& args) { return e2e::run(folder, KSHINFO_EXE, args); }
 
     fs::path folder;
 };

@@ -1,34 +1,21 @@
 // kshexport --panel as a user runs it: a picture of a page of the exporter's
 // panel before the export, the same bytes each time, and pages the panel
 // does not have refused before anything is written.
+#include "process.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1; // exit status, -1 when the process did not exit normally
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using e2e::Outcome;
+using e2e::quoted;
+using e2e::slurp;
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -47,15 +34,9 @@ protected:
     }
     ~KshexportPanelTest() override { fs::remove_all(folder); }
 
+    // Every run exports the demo to the same file, after the picture if any.
     Outcome kshexport(const std::string& args) {
-        const fs::path err = folder / "run.err";
-        const std::string command = "\"" KSHEXPORT_EXE "\" --quiet -o " + quoted(folder / "demo.ksh") + " " +
-                                    args + " >/dev/null 2>" + quoted(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.err = slurp(err);
-        return result;
+        return e2e::run(folder, KSHEXPORT_EXE, "--quiet -o " + quoted(folder / "demo.ksh") + " " + args);
     }
 
     fs::path folder;

@@ -1,37 +1,24 @@
 // kshinfo --render as a user runs it on the demo that kshexport writes: the
 // picture's size follows the file's detail levels and --size, the same file
 // gives the same bytes, and mistakes exit as the other kshinfo errors do.
+#include "process.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1; // exit status, -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using e2e::Outcome;
+using e2e::quoted;
+using e2e::slurp;
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -47,25 +34,14 @@ protected:
         folder = fs::path(KESTREL_TEST_TMP) / ("kshinfo_render_e2e_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        const Outcome exported = run(KSHEXPORT_EXE, "--quiet -o " + quoted(demo()));
+        const Outcome exported = e2e::run(folder, KSHEXPORT_EXE, "--quiet -o " + quoted(demo()));
         ASSERT_EQ(exported.status, 0) << exported.err;
     }
     static void TearDownTestSuite() { fs::remove_all(folder); }
 
     static fs::path demo() { return folder / "demo.ksh"; }
 
-    static Outcome run(const std::string& program, const std::string& args) {
-        const fs::path out = folder / "run.out", err = folder / "run.err";
-        const std::string command =
-            "\"" + program + "\" " + args + " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
-    }
-    static Outcome kshinfo(const std::string& args) { return run(KSHINFO_EXE, args); }
+    static Outcome kshinfo(const std::string& args) { return e2e::run(folder, KSHINFO_EXE, args); }
 
     // The details the engine picks by size: the views of the picture.
     static int visibleDetails() {

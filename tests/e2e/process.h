@@ -26,6 +26,13 @@ inline std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
+// A prefix for run() that starts the program in `folder`, and runs nothing
+// when the folder cannot be entered: a file name the program is given, or
+// writes by default, must not land somewhere else.
+inline std::string inFolder(const std::filesystem::path& folder) {
+    return "cd " + quoted(folder) + " || exit";
+}
+
 // Runs `prefix` (shell commands, may be empty) and then the program with its
 // arguments, with standard output and error caught in files of `folder`.
 inline Outcome run(const std::filesystem::path& folder, const std::string& program, const std::string& args,

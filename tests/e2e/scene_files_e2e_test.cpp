@@ -2,39 +2,26 @@
 // whole with a sequence, the demo's own files giving the embedded demo's
 // bytes, a scene written back and exported again giving the same bytes, and
 // scenes that cannot be loaded.
+#include "process.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Outcome;
+using e2e::quoted;
+using e2e::slurp;
 
 const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
 
 class SceneExportTest : public ::testing::Test {
 protected:
@@ -47,18 +34,10 @@ protected:
     }
     ~SceneExportTest() override { fs::remove_all(folder); }
 
+    // Both tools run in the test's folder: the names the tests give them, and
+    // the files written by default, are taken there.
     Outcome run(const std::string& program, const std::string& args) {
-        const fs::path out = folder / "run.out", err = folder / "run.err";
-        const std::string command = "cd " + quoted(folder) + " && \"" + program + "\" " + args + " >" +
-                                    quoted(out) + " 2>" + quoted(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = slurp(out);
-        result.err = slurp(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        return e2e::run(folder, program, args, e2e::inFolder(folder));
     }
     Outcome kshexport(const std::string& args) { return run(KSHEXPORT_EXE, args); }
     // The shape file as the independent inspector reads it, failing the test

@@ -1,37 +1,22 @@
 // kshexport's sequences as a user runs them: the demo's "sail" sequence in
 // the shape and in its own sequence file, sequences added on the command
 // line, and the failures, each read back by the independent inspector.
+#include "process.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Outcome;
+using e2e::quoted;
 using nlohmann::json;
-
-struct Outcome {
-    int status = -1; // exit status, -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
 
 class KshexportSequenceTest : public ::testing::Test {
 protected:
@@ -42,24 +27,12 @@ protected:
     }
     ~KshexportSequenceTest() override { fs::remove_all(folder); }
 
-    Outcome run(const std::string& program, const std::string& args) {
-        const fs::path out = folder / "run.out", err = folder / "run.err";
-        const std::string command =
-            "\"" + program + "\" " + args + " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = slurp(out);
-        result.err = slurp(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
-    }
-    Outcome kshexport(const std::string& args) { return run(KSHEXPORT_EXE, args); }
+    Outcome kshexport(const std::string& args) { return e2e::run(folder, KSHEXPORT_EXE, args); }
+    Outcome kshinfo(const std::string& args) { return e2e::run(folder, KSHINFO_EXE, args); }
 
     // The file as kshinfo reads it, which must be without a problem.
     json inspect(const fs::path& file) {
-        Outcome info = run(KSHINFO_EXE, quoted(file) + " --json");
+        Outcome info = kshinfo(quoted(file) + " --json");
         EXPECT_EQ(info.status, 0) << info.out << info.err;
         return info.status == 0 ? json::parse(info.out) : json::object();
     }
@@ -181,7 +154,7 @@ TEST_F(KshexportSequenceTest, ASequenceFileThatCannotBeWrittenFailsTheRun) {
             << quiet << r.err;
         EXPECT_EQ(r.err.find("KAM file saved."), std::string::npos) << quiet << r.err;
         // The shape came first and was written.
-        EXPECT_EQ(run(KSHINFO_EXE, quoted(shapeFile)).status, 0) << quiet;
+        EXPECT_EQ(kshinfo(quoted(shapeFile)).status, 0) << quiet;
         EXPECT_FALSE(fs::exists(missing.parent_path())) << quiet;
         fs::remove(shapeFile);
     }
