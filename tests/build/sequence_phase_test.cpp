@@ -359,6 +359,26 @@ TEST_F(SequencePhaseTest, AnIflMaterialIsAnimatedWhenTheSequenceListsItsSurfaces
     EXPECT_EQ(shape.sequences[1].animatedIflMaterials, (KSH::IntegerSet{false, false}));
 }
 
+// The third member set a sequence cannot hold more than 1024 of.
+TEST_F(SequencePhaseTest, MoreIflMaterialsThanASequenceCanAnimateAreRefused) {
+    host.registerShader(kMaterialAttributesServer, activateMaterialAttributes);
+    for (int i = 0; i < 1025; ++i) {
+        LWSurfaceID surface = scene.addSurface("S" + std::to_string(i), "objects/many.lwo");
+        ASSERT_TRUE(host.applySurfaceShader(surface, kMaterialAttributesServer));
+        static_cast<CLWESData*>(host.surfaceShader(surface, 0)->instance)->IsIFL = 1;
+    }
+    addSequence("flicker", 0, 2);
+    const std::filesystem::path file =
+        std::filesystem::path(KESTREL_TEST_TMP) / ("flicker_" + std::to_string(::getpid()) + ".ksh");
+    data.KSHFileName = file.string();
+    EXPECT_EQ(exportShapeFile(data, prefs), ExportResult::Failed);
+    ASSERT_FALSE(host.messages().empty());
+    EXPECT_EQ(host.messages().back().line1, "The sequence flicker cannot be written to a KSH file.");
+    EXPECT_EQ(host.messages().back().line2,
+              "the shape has 1025 IFL materials, more than the 1024 a sequence can animate");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(SequencePhaseTest, TheIKPassRunsWithAnEmptyListAndNotWithoutSequences) {
     scene.timing.previewStart = 3;
     scene.timing.previewEnd = 5;
@@ -378,27 +398,48 @@ TEST_F(SequencePhaseTest, TheIKPassRunsWithAnEmptyListAndNotWithoutSequences) {
     EXPECT_TRUE(monitorShows("Animation Sequences not exported"));
 }
 
-// More nodes than a sequence's node sets can hold: the export is refused
-// with the sequence's name rather than written.
+// More nodes or objects than a sequence's member sets can hold: the export
+// is refused with the sequence's name rather than written. Meshes hung on
+// "Root" instead of being nodes give many objects on few nodes.
 TEST_F(SequencePhaseTest, AShapeTooLargeForItsSequencesIsRefusedNamingTheSequence) {
-    for (int i = 0; i < 1025; ++i)
-        scene.addObject("N" + std::to_string(i));
-    refreshObjects(data);
-    for (const auto& record : data.ObjectInfoList)
-        record->ExportType = kExportMeshOrNode;
-    addSequence("crowd", 0, 2);
-    // Every frame of the IK pass evaluates every item.
-    scene.timing.previewEnd = 0;
-    const std::filesystem::path file =
-        std::filesystem::path(KESTREL_TEST_TMP) / ("crowd_" + std::to_string(::getpid()) + ".ksh");
-    data.KSHFileName = file.string();
-    refreshObjects(data);
-    EXPECT_EQ(exportShapeFile(data, prefs), ExportResult::Failed);
-    ASSERT_FALSE(host.messages().empty());
-    EXPECT_EQ(host.messages().back().line1, "The sequence crowd cannot be written to a KSH file.");
-    EXPECT_EQ(host.messages().back().line2,
-              "the shape has 1025 nodes, more than the 1024 a sequence can animate");
-    EXPECT_FALSE(std::filesystem::exists(file));
+    const struct {
+        bool meshes;
+        std::int32_t meshesAsNodes;
+        const char* problem;
+    } cases[] = {
+        {false, 1, "the shape has 1025 nodes, more than the 1024 a sequence can animate"},
+        {true, 0, "the shape has 1025 objects, more than the 1024 a sequence can animate"},
+    };
+    for (const auto& c : cases) {
+        scene.items.clear();
+        host.clearRecords();
+        for (int i = 0; i < 1025; ++i) {
+            LWItemID item = scene.addObject("N" + std::to_string(i));
+            if (c.meshes)
+                scene.addPolygon(item,
+                                 {scene.addPoint(item, 0, 0, 0), scene.addPoint(item, 1, 0, 0),
+                                  scene.addPoint(item, 0, 1, 0)},
+                                 "Default");
+        }
+        data.ObjectInfoList.clear();
+        refreshObjects(data);
+        for (const auto& record : data.ObjectInfoList)
+            record->ExportType = kExportMeshOrNode;
+        data.ExportMeshesAsNodes = c.meshesAsNodes;
+        data.SequenceList.clear();
+        addSequence("crowd", 0, 2);
+        // Every frame of the IK pass evaluates every item.
+        scene.timing.previewEnd = 0;
+        const std::filesystem::path file =
+            std::filesystem::path(KESTREL_TEST_TMP) / ("crowd_" + std::to_string(::getpid()) + ".ksh");
+        data.KSHFileName = file.string();
+        refreshObjects(data);
+        EXPECT_EQ(exportShapeFile(data, prefs), ExportResult::Failed) << c.problem;
+        ASSERT_FALSE(host.messages().empty());
+        EXPECT_EQ(host.messages().back().line1, "The sequence crowd cannot be written to a KSH file.");
+        EXPECT_EQ(host.messages().back().line2, c.problem);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }
 
 } // namespace
