@@ -45,6 +45,7 @@
 #include "lw_interface.h"
 #include "lw_services.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,9 +118,27 @@ struct MeshAccess {
     LWMeshInfo info{};
     LWItemID object = 0;
     LWVMapID selected = 0;
+    size_t itemSlot = SIZE_MAX; // the object's position in the scene's items, when known
     // Positions in the object's geometry by handle, built on first use.
     std::unordered_map<uint32_t, size_t> pointIndex;
     std::unordered_map<uint32_t, size_t> polygonIndex;
+    // The values of one vertex map by point handle, in flat tables for the
+    // per-point and per-corner queries (the map keeps them in trees, whose
+    // depth grows with the object). Built at the map's first query, rebuilt
+    // when the map or the number of its values changes; values changed in
+    // place are seen, since the tables point at them. Points whose handles
+    // spread too widely are asked of the map itself.
+    struct VMapIndex {
+        const VMap* map = nullptr;
+        size_t values = 0;
+        size_t polygonValues = 0;
+        bool flat = false;
+        uint32_t firstPoint = 0;
+        std::vector<const std::vector<float>*> byPoint; // slot: handle - firstPoint
+        std::vector<uint32_t> cornerStart;              // a slot's entries of `corners`: [start, next start)
+        std::vector<std::pair<LWPolID, const std::vector<float>*>> corners;
+    };
+    std::vector<VMapIndex> vmapIndexes;
 };
 
 // A server's activation as "ApplyServer" runs it: it fills the handler

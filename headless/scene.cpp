@@ -87,6 +87,26 @@ template <typename T, typename Id> T& byId(std::vector<T>& list, Id id, const ch
     throw std::invalid_argument(std::string("headless scene: unknown ") + what);
 }
 
+// The first element whose `key` is `id`, through `index` (see Scene's
+// indexes): a trusted hint answers at once, else the list is searched and
+// the hint mended.
+template <typename T, typename Key>
+T* findIndexed(std::vector<T>& list, std::unordered_map<uint32_t, size_t>& index, uint32_t id, Key key) {
+    if (id == 0) {
+        return nullptr;
+    }
+    auto hint = index.find(id);
+    if (hint != index.end() && hint->second < list.size() && list[hint->second].*key == id) {
+        return &list[hint->second];
+    }
+    auto it = std::find_if(list.begin(), list.end(), [id, key](const T& x) { return x.*key == id; });
+    if (it == list.end()) {
+        return nullptr;
+    }
+    index[id] = static_cast<size_t>(it - list.begin());
+    return &*it;
+}
+
 void defaultChannels(Surface& s) {
     const double base = 200.0 / 255.0;
     s.floats = {
@@ -125,6 +145,7 @@ LWItemID Scene::addItem(LWItemType type, LWItemID id, const std::string& itemNam
     item.name = itemName;
     item.channelGroup = newHandle();
     items.push_back(std::move(item));
+    itemIndex_[id] = items.size() - 1;
     addMotionChannels(items.back());
     return id;
 }
@@ -197,7 +218,7 @@ const Item* Scene::find(LWItemID id) const {
 }
 
 Item* Scene::find(LWItemID id) {
-    return findById(items, id);
+    return findIndexed(items, itemIndex_, id, &Item::id);
 }
 
 void Scene::setParent(LWItemID child, LWItemID parent) {
@@ -366,16 +387,11 @@ LWEnvelopeID Scene::addEnvelope(LWChanGroupID group, const std::string& channelN
 }
 
 Channel* Scene::findChannel(LWChannelID id) {
-    return findById(channels, id);
+    return findIndexed(channels, channelIndex_, id, &Channel::id);
 }
 
 Channel* Scene::findEnvelope(LWEnvelopeID id) {
-    if (id == 0) {
-        return nullptr;
-    }
-    auto it =
-        std::find_if(channels.begin(), channels.end(), [id](const Channel& c) { return c.envelope == id; });
-    return it == channels.end() ? nullptr : &*it;
+    return findIndexed(channels, envelopeIndex_, id, &Channel::envelope);
 }
 
 bool Scene::removeEnvelope(LWEnvelopeID id) {

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -327,6 +328,13 @@ private:
     Geometry& geometryOf(LWItemID object);
     VMap& vmapOf(LWItemID object, LWID type, const std::string& name, int dimension);
 
+    // Positions of items by ID and of channels by envelope and by channel
+    // ID, for the lookups the services make per point and per key. Hints
+    // only: tests change the lists directly, so an entry is checked before it
+    // is trusted and a miss falls back to searching the list.
+    std::unordered_map<uint32_t, size_t> itemIndex_;
+    std::unordered_map<uint32_t, size_t> envelopeIndex_;
+    std::unordered_map<uint32_t, size_t> channelIndex_;
     uint32_t lastHandle_ = 0;
     uint32_t objectCount_ = 0;
     uint32_t lightCount_ = 0;

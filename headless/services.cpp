@@ -242,10 +242,22 @@ struct HostAccess {
 
     // ---- mesh information
     static MeshAccess* access(LWMeshInfo* m) { return m ? static_cast<MeshAccess*>(m->priv) : nullptr; }
+    // The object's place in the item list is kept with the mesh, checked
+    // on every use like the indexes below.
     static Geometry* geometry(LWMeshInfo* m) {
         MeshAccess* a = access(m);
-        Item* o = a ? object(a->object) : nullptr;
-        return o ? &scene()->shownGeometry(*o) : nullptr;
+        Scene* s = a ? scene() : nullptr;
+        if (s == nullptr) {
+            return nullptr;
+        }
+        Item* o = nullptr;
+        if (a->itemSlot < s->items.size() && s->items[a->itemSlot].id == a->object &&
+            s->items[a->itemSlot].type == LWI_OBJECT) {
+            o = &s->items[a->itemSlot];
+        } else if ((o = object(a->object)) != nullptr) {
+            a->itemSlot = static_cast<size_t>(o - s->items.data());
+        }
+        return o ? &s->shownGeometry(*o) : nullptr;
     }
     // Mesh queries come once per point or corner, so they go through an index
     // of positions by handle. Tests may change the geometry while a mesh is
@@ -400,29 +412,98 @@ struct HostAccess {
         }
         return v->dimension;
     }
+    static MeshAccess::VMapIndex buildIndex(const VMap& v) {
+        MeshAccess::VMapIndex index{&v, v.values.size(), v.polygonValues.size(), false, 0, {}, {}, {}};
+        if (v.values.empty() && v.polygonValues.empty()) {
+            return index;
+        }
+        // Both trees are ordered by point handle first.
+        uint32_t first = UINT32_MAX, last = 0;
+        if (!v.values.empty()) {
+            first = v.values.begin()->first;
+            last = v.values.rbegin()->first;
+        }
+        if (!v.polygonValues.empty()) {
+            first = std::min(first, v.polygonValues.begin()->first.first);
+            last = std::max(last, v.polygonValues.rbegin()->first.first);
+        }
+        const size_t span = size_t{last} - first + 1;
+        if (span > 4 * (v.values.size() + v.polygonValues.size()) + 64) {
+            return index;
+        }
+        index.flat = true;
+        index.firstPoint = first;
+        index.byPoint.assign(span, nullptr);
+        for (const auto& [point, values] : v.values) {
+            index.byPoint[point - first] = &values;
+        }
+        if (v.polygonValues.empty()) {
+            return index;
+        }
+        index.cornerStart.assign(span + 1, 0);
+        index.corners.reserve(v.polygonValues.size());
+        for (const auto& [corner, values] : v.polygonValues) {
+            ++index.cornerStart[corner.first - first + 1];
+            index.corners.emplace_back(corner.second, &values);
+        }
+        for (size_t slot = 1; slot <= span; ++slot) {
+            index.cornerStart[slot] += index.cornerStart[slot - 1];
+        }
+        return index;
+    }
+    static const MeshAccess::VMapIndex& vmapIndex(LWMeshInfo* m, const VMap& v) {
+        auto& indexes = access(m)->vmapIndexes;
+        for (MeshAccess::VMapIndex& index : indexes) {
+            if (index.map == &v) {
+                if (index.values != v.values.size() || index.polygonValues != v.polygonValues.size()) {
+                    index = buildIndex(v);
+                }
+                return index;
+            }
+        }
+        indexes.push_back(buildIndex(v));
+        return indexes.back();
+    }
+    static int copied(const std::vector<float>* found, float* values) {
+        if (found == nullptr) {
+            return 0;
+        }
+        std::copy(found->begin(), found->end(), values);
+        return 1;
+    }
     static int pntVGet(LWMeshInfo* m, LWPntID id, float* values) {
         const VMap* v = selected(m);
         if (v == nullptr || values == nullptr) {
             return 0;
         }
-        auto it = v->values.find(id);
-        if (it == v->values.end()) {
-            return 0;
+        const MeshAccess::VMapIndex& index = vmapIndex(m, *v);
+        if (index.flat) {
+            const size_t slot = static_cast<uint32_t>(id - index.firstPoint);
+            return copied(slot < index.byPoint.size() ? index.byPoint[slot] : nullptr, values);
         }
-        std::copy(it->second.begin(), it->second.end(), values);
-        return 1;
+        auto it = v->values.find(id);
+        return copied(it == v->values.end() ? nullptr : &it->second, values);
     }
     static int pntVPGet(LWMeshInfo* m, LWPntID id, LWPolID pol, float* values) {
         const VMap* v = selected(m);
         if (v == nullptr || values == nullptr) {
             return 0;
         }
-        auto it = v->polygonValues.find({id, pol});
-        if (it == v->polygonValues.end()) {
+        const MeshAccess::VMapIndex& index = vmapIndex(m, *v);
+        if (index.flat) {
+            const size_t slot = static_cast<uint32_t>(id - index.firstPoint);
+            if (slot + 1 >= index.cornerStart.size()) {
+                return 0;
+            }
+            for (uint32_t i = index.cornerStart[slot]; i < index.cornerStart[slot + 1]; ++i) {
+                if (index.corners[i].first == pol) {
+                    return copied(index.corners[i].second, values);
+                }
+            }
             return 0;
         }
-        std::copy(it->second.begin(), it->second.end(), values);
-        return 1;
+        auto it = v->polygonValues.find({id, pol});
+        return copied(it == v->polygonValues.end() ? nullptr : &it->second, values);
     }
 
     // ---- "LW Bone Info 3"

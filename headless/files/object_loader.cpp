@@ -151,8 +151,12 @@ void ObjectLoader::addGeometry(LWItemID item, const lwo2::Object& object, const 
 
     for (const lwo2::VertexMap& m : layer.vertexMaps) {
         VMap& map = mapOf(scene, geometry, m.type, m.name, m.dimension);
+        // Records usually come in point order, which is handle order for a
+        // new item: then the end of the map is where each one goes (the
+        // hint only saves the search; any order gives the same map).
         for (size_t r = 0; r < m.points.size(); ++r)
-            map.values[points[m.points[r]]] = slice(m.values, r, m.dimension, map.dimension);
+            map.values.insert_or_assign(map.values.end(), points[m.points[r]],
+                                        slice(m.values, r, m.dimension, map.dimension));
     }
     for (const lwo2::PolygonMap& m : layer.polygonMaps) {
         VMap& map = mapOf(scene, geometry, m.type, m.name, m.dimension);
@@ -162,8 +166,9 @@ void ObjectLoader::addGeometry(LWItemID item, const lwo2::Object& object, const 
                               std::to_string(map.dimension) + ": the VMAP's count is kept");
         // A point a polygon uses twice keeps one value there: the last.
         for (size_t r = 0; r < m.points.size(); ++r)
-            map.polygonValues[{points[m.points[r]], polygons[m.polygons[r]]}] =
-                slice(m.values, r, m.dimension, map.dimension);
+            map.polygonValues.insert_or_assign(map.polygonValues.end(),
+                                               {points[m.points[r]], polygons[m.polygons[r]]},
+                                               slice(m.values, r, m.dimension, map.dimension));
     }
 }
 

@@ -33,6 +33,26 @@ double dot(const Vec3f& a, const Vec3f& b) {
            static_cast<double>(a[2]) * b[2];
 }
 
+// arccos(d) <= angle, with `cosine` the cosine of the angle. Away from the
+// boundary the comparison of d with the cosine decides, which saves the arc
+// cosine for nearly every pair; within a margin far wider than the rounding
+// of either function the arc cosine decides, so the answer is the same as
+// computing it always.
+// Only below 3 radians, where the cosine still falls with the angle.
+bool withinAngle(double d, double angle, double cosine) {
+    constexpr double kMargin = 1e-9;
+    if (angle < 3.0) {
+        if (d > cosine + kMargin) {
+            return true;
+        }
+        if (d < cosine - kMargin) {
+            return false;
+        }
+    }
+    // Rounding can push the dot of two equal unit normals past 1.
+    return std::acos(std::clamp(d, -1.0, 1.0)) <= angle;
+}
+
 } // namespace
 
 void CLWObjectDB::computePolygonNormals() {
@@ -51,7 +71,8 @@ void CLWObjectDB::computePolygonNormals() {
 void CLWObjectDB::smoothCornerNormals() {
     // The polygon's normal plus those of the point's other polygons that lie
     // within the smoothing angle of it; each of them once per use of the point.
-    auto smoothed = [this](int self, const PointRecord& point, double angle, Vec3f PolygonRecord::*normal) {
+    auto smoothed = [this](int self, const PointRecord& point, double angle, double cosine,
+                           Vec3f PolygonRecord::*normal) {
         const Vec3f& n = m_Polygons[self].*normal;
         if (!(angle > 0.0)) {
             return n;
@@ -62,8 +83,7 @@ void CLWObjectDB::smoothCornerNormals() {
                 continue;
             }
             const Vec3f& q = m_Polygons[other].*normal;
-            // Rounding can push the dot of two equal unit normals past 1.
-            if (std::acos(std::clamp(dot(n, q), -1.0, 1.0)) <= angle) {
+            if (withinAngle(dot(n, q), angle, cosine)) {
                 sum = {sum[0] + q[0], sum[1] + q[1], sum[2] + q[2]};
             }
         }
@@ -73,10 +93,12 @@ void CLWObjectDB::smoothCornerNormals() {
         PolygonRecord& polygon = m_Polygons[i];
         // A polygon whose surface is unknown is not smoothed.
         const double angle = polygon.surface >= 0 ? m_Surfaces[polygon.surface].smoothingAngle : 0.0;
+        const double cosine = std::cos(angle);
         for (CornerRecord& corner : polygon.corners) {
             const PointRecord& point = m_Points[corner.point];
-            corner.baseNormal = smoothed(static_cast<int>(i), point, angle, &PolygonRecord::baseNormal);
-            corner.otherNormal = smoothed(static_cast<int>(i), point, angle, &PolygonRecord::otherNormal);
+            const int self = static_cast<int>(i);
+            corner.baseNormal = smoothed(self, point, angle, cosine, &PolygonRecord::baseNormal);
+            corner.otherNormal = smoothed(self, point, angle, cosine, &PolygonRecord::otherNormal);
         }
     }
 }

@@ -147,6 +147,17 @@ void CLWObjectDB::readPositions() {
 }
 
 int CLWObjectDB::findPoint(LWPntID id) const {
+    // Hosts tend to number an object's points consecutively; then the ID
+    // tells the position, which is taken when it is the first of that ID,
+    // as the search would find it.
+    if (!m_Points.empty()) {
+        const std::uint32_t guess =
+            static_cast<std::uint32_t>(id) - static_cast<std::uint32_t>(m_Points.front().id);
+        if (guess < m_Points.size() && m_Points[guess].id == id &&
+            (guess == 0 || m_Points[guess - 1].id != id)) {
+            return static_cast<int>(guess);
+        }
+    }
     auto it = std::lower_bound(m_Points.begin(), m_Points.end(), id,
                                [](const PointRecord& p, LWPntID wanted) { return p.id < wanted; });
     return it != m_Points.end() && it->id == id ? static_cast<int>(it - m_Points.begin()) : -1;
@@ -203,7 +214,10 @@ bool CLWObjectDB::fail(const char* message, bool nameItem) {
     m_Points.clear();
     m_Polygons.clear();
     m_VMaps.clear();
+    m_VMapIds.clear();
     m_Surfaces.clear();
+    m_SurfaceUVMaps.clear();
+    m_SurfaceUVRecords.clear();
     m_UVVertices.clear();
     m_Faces.clear();
     return false;

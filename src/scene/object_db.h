@@ -162,4 +162,12 @@ private:
     const LWObjectInfo* m_pObjects = nullptr;
     const LWTextureFuncs* m_pTextures = nullptr;
     LWMeshInfo* m_pMesh = nullptr;
+    // The host's ID of each of m_VMaps.
+    std::vector<LWVMapID> m_VMapIds;
+    // While the database is built: the UV map of each surface's colour layer
+    // (0 for none), asked of the host once instead of once per corner, and
+    // the entry of m_VMaps that holds its values (-1 when none holds both
+    // coordinates), so that a point's own coordinate is not asked again.
+    std::vector<LWVMapID> m_SurfaceUVMaps;
+    std::vector<int> m_SurfaceUVRecords;
 };

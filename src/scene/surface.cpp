@@ -109,6 +109,21 @@ bool CLWObjectDB::readSurfaces() {
     for (size_t i = 0; i < m_Surfaces.size(); ++i) {
         byName.emplace(m_Surfaces[i].name, static_cast<int>(i));
     }
+    m_SurfaceUVMaps.assign(m_Surfaces.size(), 0);
+    m_SurfaceUVRecords.assign(m_Surfaces.size(), -1);
+    for (size_t i = 0; i < m_Surfaces.size(); ++i) {
+        LWVMapID vmap = 0;
+        if (m_Surfaces[i].projection == LWTXPROJ_UV &&
+            m_pTextures->getParam(m_Surfaces[i].colorLayer, LWTXTAG_VMAP, &vmap) != 0) {
+            m_SurfaceUVMaps[i] = vmap;
+        }
+        for (size_t m = 0; m < m_VMaps.size() && vmap != 0; ++m) {
+            if (m_VMapIds[m] == vmap && m_VMaps[m].dimension >= 2) {
+                m_SurfaceUVRecords[i] = static_cast<int>(m);
+                break;
+            }
+        }
+    }
     for (PolygonRecord& polygon : m_Polygons) {
         const char* tag = m_pMesh->polTag(m_pMesh, polygon.id, LWPTAG_SURF);
         const auto found = tag ? byName.find(tag) : byName.end();
@@ -159,7 +174,12 @@ UVLookup CLWObjectDB::lookupUV(int point, int positionSet, int polygon) const {
     }
 
     LWVMapID vmap = 0;
-    if (textures->getParam(surface.colorLayer, LWTXTAG_VMAP, &vmap) == 0 || vmap == 0) {
+    if (m_pMesh != nullptr && static_cast<size_t>(face.surface) < m_SurfaceUVMaps.size()) {
+        vmap = m_SurfaceUVMaps[face.surface];
+    } else if (textures->getParam(surface.colorLayer, LWTXTAG_VMAP, &vmap) == 0) {
+        vmap = 0;
+    }
+    if (vmap == 0) {
         return {};
     }
     LWMeshInfo* mesh = m_pMesh;
@@ -190,7 +210,23 @@ UVLookup CLWObjectDB::lookupUV(int point, int positionSet, int polygon) const {
             found = mesh->pntVPGet(mesh, p.id, m_Polygons[polygon].id, values) != 0;
             result.polygonSpecific = result.polygonSpecific || found;
         }
-        if (found || mesh->pntVGet(mesh, p.id, values) != 0) {
+        const auto slot = static_cast<size_t>(face.surface);
+        const int record =
+            m_pMesh != nullptr && slot < m_SurfaceUVRecords.size() ? m_SurfaceUVRecords[slot] : -1;
+        if (found) {
+            result.u = values[0];
+            result.v = values[1];
+        } else if (record >= 0) {
+            // The point's value as the host gave it when the maps were read;
+            // a point the map has none for keeps (0, 0).
+            for (const VMapRef& ref : p.vmapRefs) {
+                if (ref.vmap == record) {
+                    result.u = m_VMaps[record].values[0][ref.position];
+                    result.v = m_VMaps[record].values[1][ref.position];
+                    break;
+                }
+            }
+        } else if (mesh->pntVGet(mesh, p.id, values) != 0) {
             result.u = values[0];
             result.v = values[1];
         }

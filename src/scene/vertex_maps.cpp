@@ -38,9 +38,20 @@ void CLWObjectDB::readVMaps() {
         }
         if (!map.pointIndices.empty()) {
             m_VMaps.push_back(std::move(map));
+            m_VMapIds.push_back(id);
         }
     }
 
+    // Each point's references sized once: most points are in every map.
+    std::vector<int> refs(m_Points.size(), 0);
+    for (const VMapRecord& map : m_VMaps) {
+        for (int p : map.pointIndices) {
+            ++refs[p];
+        }
+    }
+    for (size_t p = 0; p < m_Points.size(); ++p) {
+        m_Points[p].vmapRefs.reserve(refs[p]);
+    }
     for (size_t m = 0; m < m_VMaps.size(); ++m) {
         const VMapRecord& map = m_VMaps[m];
         const bool weight = map.type == LWVMAP_WGHT && map.dimension > 0;

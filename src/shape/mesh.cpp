@@ -113,19 +113,12 @@ void Mesh::write(ShapeStream& stream) const {
     stream.put32(truncateToInt32(radius));
     // 4.
     stream.put32(count32(vertices.size()));
-    for (const Point& v : vertices) {
-        stream.putPoint(v);
-    }
+    stream.putPoints(vertices);
     // 5.
     stream.put32(count32(texCoords.size()));
-    for (const Point2D& t : texCoords) {
-        stream.put32(t.x);
-        stream.put32(t.y);
-    }
+    stream.putPoints(texCoords);
     // 6. Normals, no count of their own.
-    for (const Point& n : normals) {
-        stream.putPoint(n);
-    }
+    stream.putPoints(normals);
     // 7.
     stream.put8(encodedNormals.data(), encodedNormals.size());
     // 8.
@@ -151,12 +144,8 @@ void Mesh::write(ShapeStream& stream) const {
     }
     // 13.1 Initial positions, normals and encoded normals again.
     stream.put32(count32(vertices.size()));
-    for (const Point& v : vertices) {
-        stream.putPoint(v);
-    }
-    for (const Point& n : normals) {
-        stream.putPoint(n);
-    }
+    stream.putPoints(vertices);
+    stream.putPoints(normals);
     stream.put8(encodedNormals.data(), encodedNormals.size());
     // 13.2
     stream.put32(count32(nodeIndices.size()));

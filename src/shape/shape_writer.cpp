@@ -364,9 +364,19 @@ WriteResult writeShape(const Shape& shape, std::ostream& output) {
         return {false, "the output stream is not usable (it is in a failed state); nothing was written"};
     }
 
-    ShapeStream stream(output, kShapeFileVersion);
-    fillAreas(shape, stream);
-    const bool blockWritten = stream.flush();
+    // The areas are counted first, which gives the header; then each area is
+    // written in a pass of its own. Large meshes would otherwise need the
+    // whole data block in memory beside the shape.
+    ShapeStream sizes(output, kShapeFileVersion, ShapeStream::Mode::CountOnly);
+    fillAreas(shape, sizes);
+    ShapeStream::writeHeader(output, kShapeFileVersion, sizes.count32(), sizes.count16(), sizes.count8());
+    bool blockWritten = true;
+    for (ShapeStream::Mode area :
+         {ShapeStream::Mode::Write32, ShapeStream::Mode::Write16, ShapeStream::Mode::Write8}) {
+        ShapeStream pass(output, kShapeFileVersion, area);
+        fillAreas(shape, pass);
+        blockWritten = pass.finish() && blockWritten;
+    }
 
     ByteWriter tail;
     // 4. Sequences.

@@ -227,6 +227,77 @@ TEST_F(SceneTest, MeshInfoScansGeometryAndVertexMaps) {
     EXPECT_EQ(objects->meshInfo(scene.addLight("Sun"), 1), nullptr);
 }
 
+// Values set while a mesh is out are answered, whether added through the
+// scene or changed in place, and for points whose handles lie close
+// together as for points far apart.
+TEST_F(SceneTest, VertexMapQueriesSeeValuesSetWhileTheMeshIsOut) {
+    const auto* objects = service<LWObjectInfo>(LWSVC_OBJECT_INFO);
+    for (int apart : {0, 5000}) {
+        SCOPED_TRACE(apart);
+        const LWItemID box = scene.addObject("Box", "box.lwo");
+        const LWPntID a = scene.addPoint(box, 0, 0, 0);
+        const LWPntID b = scene.addPoint(box, 1, 0, 0);
+        for (int i = 0; i < apart; ++i) {
+            scene.newHandle();
+        }
+        const LWPntID c = scene.addPoint(box, 0, 1, 0);
+        const LWPolID one = scene.addPolygon(box, {a, b, c}, "Skin");
+        const LWPolID two = scene.addPolygon(box, {c, b, a}, "Skin");
+        scene.setVMapValue(box, LWVMAP_TXUV, "uv", a, {0.25f, 0.5f});
+        scene.setVMapPolygonValue(box, LWVMAP_TXUV, "uv", c, one, {0.5f, 0.5f});
+        scene.setVMapPolygonValue(box, LWVMAP_TXUV, "uv", c, two, {0.75f, 0.5f});
+
+        LWMeshInfo* mesh = objects->meshInfo(box, 1);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->pntVSelect(mesh, mesh->pntVLookup(mesh, LWVMAP_TXUV, "uv")), 2);
+        const auto get = [mesh](LWPntID p) {
+            float v[2] = {-1, -1};
+            return mesh->pntVGet(mesh, p, v) == 1 ? v[0] : -1.0f;
+        };
+        const auto getOn = [mesh](LWPntID p, LWPolID on) {
+            float v[2] = {-1, -1};
+            return mesh->pntVPGet(mesh, p, on, v) == 1 ? v[0] : -1.0f;
+        };
+        EXPECT_EQ(get(a), 0.25f);
+        EXPECT_EQ(get(c), -1.0f);
+        EXPECT_EQ(getOn(c, one), 0.5f);
+        EXPECT_EQ(getOn(c, two), 0.75f);
+        EXPECT_EQ(getOn(a, one), -1.0f);
+        EXPECT_EQ(get(0), -1.0f);
+
+        scene.setVMapValue(box, LWVMAP_TXUV, "uv", c, {0.125f, 0.5f});
+        scene.setVMapPolygonValue(box, LWVMAP_TXUV, "uv", b, two, {0.875f, 0.5f});
+        scene.item(box).geometry.vmaps.front().values[a] = {0.0625f, 0.5f};
+        EXPECT_EQ(get(c), 0.125f);
+        EXPECT_EQ(getOn(b, two), 0.875f);
+        EXPECT_EQ(get(a), 0.0625f);
+        mesh->release(mesh);
+    }
+}
+
+// Tests change the lists directly; lookups by ID still find what is there
+// and nothing that is gone.
+TEST_F(SceneTest, LookupsFollowListsChangedDirectly) {
+    const LWItemID a = scene.addObject("A"), b = scene.addObject("B"), c = scene.addObject("C");
+    const LWEnvelopeID position = scene.item(c).position[0];
+    ASSERT_EQ(scene.find(b)->name, "B");
+    ASSERT_EQ(scene.findEnvelope(position)->name, "Position.X");
+
+    scene.items.erase(scene.items.begin());
+    scene.channels.erase(scene.channels.begin());
+    EXPECT_EQ(scene.find(a), nullptr);
+    EXPECT_EQ(scene.find(b)->name, "B");
+    EXPECT_EQ(scene.find(c)->name, "C");
+    ASSERT_NE(scene.findEnvelope(position), nullptr);
+    EXPECT_EQ(scene.findEnvelope(position)->envelope, position);
+
+    scene.items[0].id = 0x10000009;
+    EXPECT_EQ(scene.find(b), nullptr);
+    EXPECT_EQ(scene.find(0x10000009)->name, "B");
+    EXPECT_EQ(items->name(0x10000009), std::string("B"));
+    EXPECT_EQ(scene.find(0), nullptr);
+}
+
 TEST_F(SceneTest, QueriesAfterTheHostIsGoneAnswerNothing) {
     const LWItemID body = scene.addObject("Body");
     {

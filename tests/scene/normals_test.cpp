@@ -1,6 +1,7 @@
 // Polygon normals and smoothed corner normals.
 #include "scene_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +102,46 @@ TEST_F(NormalsTest, AGentlyBentPairSmoothsItsSharedCornersWithinTheAngle) {
         // Flattened, both triangles face up in the other set.
         expectNear(second.otherNormal, up);
         expectNear(second.corners[0].otherNormal, up);
+    }
+}
+
+// The angle test at its boundary, where the comparison of cosines cannot
+// decide: a neighbour counts exactly when the arc cosine of the normals' dot
+// product is not above the smoothing angle, for the smoothing angles just
+// below, at and above that arc cosine; and for angles past 3 radians, where
+// the cosine no longer falls with the angle (a fold of 178 degrees smooths
+// with an angle of 4 radians, not with one of 3.05).
+TEST_F(NormalsTest, ANeighbourCountsExactlyWhenItsAngleIsNotAboveTheSmoothingAngle) {
+    const float c = std::cos(37 * kDegree), s = std::sin(37 * kDegree);
+    const float fc = std::cos(178 * kDegree), fs = std::sin(178 * kDegree);
+    const LWPntID hinge0 = point(0, 0, 0), hinge1 = point(0, 1, 0);
+    const LWPntID flat = point(1, 0, 0), bent = point(-c, 0, s);
+    scene.setDeformed(object, bent, -fc, 0, fs); // folded almost flat onto the first one in the other set
+    polygon({hinge0, flat, hinge1}, "Skin");
+    polygon({hinge0, hinge1, bent}, "Skin");
+
+    setSmoothing(0.0f);
+    const CLWObjectDB plain = build();
+    ASSERT_TRUE(plain.isValid());
+    const auto dot = [](const Vec3f& a, const Vec3f& b) {
+        return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] +
+               static_cast<double>(a[2]) * b[2];
+    };
+    const double bend = std::acos(dot(plain.polygons()[0].baseNormal, plain.polygons()[1].baseNormal));
+    const double fold =
+        std::acos(std::max(-1.0, dot(plain.polygons()[0].otherNormal, plain.polygons()[1].otherNormal)));
+    ASSERT_GT(fold, 3.05);
+
+    const float atBend = static_cast<float>(bend);
+    const float angles[] = {std::nextafter(atBend, 0.0f), atBend, std::nextafter(atBend, 4.0f), 3.05f, 4.0f};
+    for (float angle : angles) {
+        SCOPED_TRACE(angle);
+        setSmoothing(angle);
+        const CLWObjectDB db = build();
+        ASSERT_TRUE(db.isValid());
+        const PolygonRecord& first = db.polygons()[0];
+        EXPECT_EQ(first.corners[0].baseNormal != first.baseNormal, bend <= angle);
+        EXPECT_EQ(first.corners[0].otherNormal != first.otherNormal, fold <= angle);
     }
 }
 

@@ -284,6 +284,65 @@ TEST(ShapeWriter, ShapeStreamHeaderAndGuards) {
     EXPECT_EQ(u32At(file, 4), 317u + 152 + 75);
 }
 
+// The writer sends each area in a pass of its own after a counting pass;
+// the bytes must be those the collecting stream writes, padding included,
+// and also for areas larger than what a pass buffers.
+TEST(ShapeWriter, ShapeStreamPassesGiveTheCollectedBytes) {
+    const auto fill = [](ShapeStream& s, int extra16, int extra8, std::size_t bulk) {
+        for (int i = 0; i < 5; ++i) {
+            s.putGuard();
+        }
+        s.put32(-7);
+        s.put32(2.5f);
+        s.putPoints(std::vector<Point>{{1, 2, 3}, {-4, 5, -6}});
+        s.putPoints(std::vector<Point2D>{{0.25f, 0.75f}});
+        s.putQuat16({0.5f, 0, 0, 1});
+        s.putMatrix(identityMatrix());
+        const std::vector<uint32_t> many(bulk, 0xDEADBEEFu);
+        s.put32(many.data(), many.size());
+        for (std::size_t i = 0; i < bulk / 4; ++i) {
+            s.put16(static_cast<uint16_t>(i));
+            s.put8(static_cast<uint8_t>(i));
+        }
+        for (int i = 0; i < extra16; ++i) {
+            s.put16(static_cast<int16_t>(-1 - i));
+        }
+        for (int i = 0; i < extra8; ++i) {
+            s.put8(static_cast<uint8_t>(0x80 + i));
+        }
+    };
+    for (std::size_t bulk : {std::size_t{0}, std::size_t{40000}}) {
+        for (int extra16 = 0; extra16 <= 1; ++extra16) {
+            for (int extra8 = 0; extra8 <= 3; ++extra8) {
+                SCOPED_TRACE(testing::Message() << bulk << " bulk, " << extra16 << " + " << extra8);
+                std::ostringstream collected;
+                ShapeStream whole(collected);
+                fill(whole, extra16, extra8, bulk);
+                const std::size_t w = whole.words32().size(), h = whole.words16().size(),
+                                  b = whole.bytes8().size();
+                ASSERT_TRUE(whole.flush());
+
+                std::ostringstream passes;
+                ShapeStream counts(passes, kShapeFileVersion, ShapeStream::Mode::CountOnly);
+                fill(counts, extra16, extra8, bulk);
+                EXPECT_EQ(counts.count32(), w);
+                EXPECT_EQ(counts.count16(), h);
+                EXPECT_EQ(counts.count8(), b);
+                EXPECT_TRUE(passes.str().empty());
+                ShapeStream::writeHeader(passes, kShapeFileVersion, w, h, b);
+                for (ShapeStream::Mode mode :
+                     {ShapeStream::Mode::Write32, ShapeStream::Mode::Write16, ShapeStream::Mode::Write8}) {
+                    ShapeStream pass(passes, kShapeFileVersion, mode);
+                    fill(pass, extra16, extra8, bulk);
+                    EXPECT_TRUE(pass.words32().empty() && pass.words16().empty() && pass.bytes8().empty());
+                    ASSERT_TRUE(pass.finish());
+                }
+                EXPECT_EQ(bytesOf(passes.str()), bytesOf(collected.str()));
+            }
+        }
+    }
+}
+
 TEST(ShapeWriter, IntegerSets) {
     std::vector<uint32_t> words;
     IntegerSet set(33, false);

@@ -7,7 +7,9 @@
 #   tests/valgrind/run_e2e.sh [-j PARALLEL] [BUILD_DIR]
 #
 # BUILD_DIR defaults to build (the default preset's); each test program's
-# output goes to BUILD_DIR/valgrind/<program>.log.
+# output goes to BUILD_DIR/valgrind/<program>.log. Programs named *_large_*
+# (the benchmark scenes of 100 000 triangles and 500 objects, which take many
+# minutes under memcheck) are left out; their small versions run.
 set -uo pipefail
 
 parallel=4
@@ -26,7 +28,8 @@ mkdir -p "$logs"
 # The programs holding e2e tests, from ctest's own list.
 mapfile -t programs < <(ctest --test-dir "$build" -L e2e --show-only=json-v1 |
   python3 -c 'import json, sys
-for exe in sorted({t["command"][0] for t in json.load(sys.stdin)["tests"]}): print(exe)')
+for exe in sorted({t["command"][0] for t in json.load(sys.stdin)["tests"]}):
+    if "_large_" not in exe.rsplit("/", 1)[-1]: print(exe)')
 [ ${#programs[@]} -gt 0 ] || { echo "no e2e tests in $build" >&2; exit 2; }
 
 run_one() {
