@@ -361,24 +361,33 @@ std::string Panels::choiceText(const Control& c) const {
 
 Table Panels::listNow(const Control& c) const {
     Table rows;
+    listNow(c, rows);
+    return rows;
+}
+
+// In place: a list is drawn again after every change the user makes, and
+// building every row anew each time made editing a long list quadratic in
+// allocations.
+void Panels::listNow(const Control& c, Table& rows) const {
     if (c.kind != MultiListBoxControl || c.desc.count == nullptr) {
-        return rows;
+        rows.clear();
+        return;
     }
     int columns = 1;
     if (c.desc.columnWidth) {
         for (columns = 0; columns < 256 && c.desc.columnWidth(c.desc.data, columns) > 0; ++columns) {
         }
     }
-    const int count = c.desc.count(c.desc.data);
+    const int count = std::max(0, c.desc.count(c.desc.data));
+    rows.resize(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r) {
-        std::vector<std::string> row;
+        std::vector<std::string>& row = rows[static_cast<std::size_t>(r)];
+        row.resize(static_cast<std::size_t>(columns));
         for (int col = 0; col < columns; ++col) {
             const char* s = c.desc.cell ? c.desc.cell(c.desc.data, r, col) : nullptr;
-            row.push_back(s ? s : "");
+            row[static_cast<std::size_t>(col)].assign(s ? s : "");
         }
-        rows.push_back(std::move(row));
     }
-    return rows;
 }
 
 // ---- Layout
@@ -494,8 +503,8 @@ void Panels::paint(Control& c) {
     }
     c.titles.clear();
     c.widths.clear();
-    c.rows.clear();
     if (c.erased()) {
+        c.rows.clear();
         return;
     }
     if (c.desc.columnWidth) {
@@ -513,7 +522,7 @@ void Panels::paint(Control& c) {
         const char* s = c.desc.cell ? c.desc.cell(c.desc.data, -1, col) : nullptr;
         c.titles.push_back(s ? s : "");
     }
-    c.rows = listNow(c);
+    listNow(c, c.rows);
 }
 
 void Panels::draw(Panel& p, Control& c, int mode) {

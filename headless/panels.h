@@ -274,6 +274,8 @@ public:
     static void* xpanelServices();
 
 private:
+    // listNow into `rows`, reusing what they hold.
+    void listNow(const Control& c, Table& rows) const;
     friend struct PanelAccess;
     friend struct XPanelAccess;
 

@@ -383,6 +383,11 @@ LWEnvelopeID Scene::addEnvelope(LWChanGroupID group, const std::string& channelN
     c.name = channelName;
     c.type = type;
     channels.push_back(std::move(c));
+    // Known from the start, so that the first lookup of each does not search.
+    envelopeIndex_[channels.back().envelope] = channels.size() - 1;
+    if (channels.back().id != 0) {
+        channelIndex_[channels.back().id] = channels.size() - 1;
+    }
     return channels.back().envelope;
 }
 
