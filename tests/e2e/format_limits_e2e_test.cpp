@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -48,15 +47,6 @@ const char* kSceneHeader = "LWSC\n5\n\nFirstFrame 0\nLastFrame 10\nFrameStep 1\n
 
 class FormatLimitsTest : public ::testing::Test {
 protected:
-    FormatLimitsTest() {
-        folder =
-            fs::path(KESTREL_TEST_TMP) / ("limits_e2e_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~FormatLimitsTest() override { fs::remove_all(folder); }
-
     Outcome kshexport(const std::string& args, const std::string& prefix = "") {
         return e2e::run(folder, KSHEXPORT_EXE, args,
                         "cd " + quoted(folder) + (prefix.empty() ? "" : "; " + prefix));
@@ -78,7 +68,8 @@ protected:
         EXPECT_FALSE(fs::exists(path.string() + ".part")) << path;
     }
 
-    fs::path folder;
+    e2e::TestFolder scratch{"limits_e2e"};
+    const fs::path& folder = scratch.path;
 };
 
 // A mesh's vertices and primitive starts are 16-bit values in the file: one

@@ -2,14 +2,34 @@
 // through the shell, with what it printed and how it ended.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace e2e {
+
+// A fresh folder of its own for each test (and each process running tests
+// in parallel) under the tests' temporary folder, removed afterwards.
+struct TestFolder {
+    explicit TestFolder(const std::string& prefix)
+        : path(std::filesystem::path(KESTREL_TEST_TMP) /
+               (prefix + "_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TestFolder() { std::filesystem::remove_all(path); }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path path;
+};
 
 struct Outcome {
     int status = -1; // exit status, -1 when the process did not exit normally

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -25,15 +24,6 @@ const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 
 class SceneExportTest : public ::testing::Test {
 protected:
-    SceneExportTest() {
-        folder =
-            fs::path(KESTREL_TEST_TMP) / ("scene_e2e_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~SceneExportTest() override { fs::remove_all(folder); }
-
     // Both tools run in the test's folder: the names the tests give them, and
     // the files written by default, are taken there.
     Outcome run(const std::string& program, const std::string& args) {
@@ -48,7 +38,8 @@ protected:
         return info.status == 0 ? nlohmann::json::parse(info.out) : nlohmann::json{};
     }
 
-    fs::path folder;
+    e2e::TestFolder scratch{"scene_e2e"};
+    const fs::path& folder = scratch.path;
 };
 
 TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
