@@ -4,7 +4,6 @@
 #include "shape/shape_writer.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace KSH {
 

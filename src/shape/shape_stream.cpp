@@ -136,7 +136,9 @@ void ShapeStream::putPoints(const std::vector<Point>& points) {
         m_counted32 += 3 * points.size();
         return;
     }
-    makeRoom(m_words32, m_mode == Mode::Collect ? 3 * points.size() : 0);
+    if (m_mode == Mode::Collect) {
+        makeRoom(m_words32, 3 * points.size());
+    }
     for (const Point& p : points) {
         putPoint(p);
     }
@@ -147,7 +149,9 @@ void ShapeStream::putPoints(const std::vector<Point2D>& points) {
         m_counted32 += 2 * points.size();
         return;
     }
-    makeRoom(m_words32, m_mode == Mode::Collect ? 2 * points.size() : 0);
+    if (m_mode == Mode::Collect) {
+        makeRoom(m_words32, 2 * points.size());
+    }
     for (const Point2D& p : points) {
         const float v[2] = {p.x, p.y};
         put32(v, 2);
