@@ -3,6 +3,7 @@
 // bytes, a scene written back and exported again giving the same bytes, and
 // scenes that cannot be loaded.
 #include "process.h"
+#include "support/samples.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,7 @@ using e2e::Outcome;
 using e2e::quoted;
 using e2e::slurp;
 
-const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
+const fs::path kScenes = kestrel_test::samplePath("scenes");
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 
 class SceneExportTest : public ::testing::Test {
@@ -42,7 +43,16 @@ protected:
     const fs::path& folder = scratch.path;
 };
 
-TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
+// The tests of this fixture that read the shared sample files.
+class SceneExportSamples : public SceneExportTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        SceneExportTest::SetUp();
+    }
+};
+
+TEST_F(SceneExportSamples, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
     int scenes = 0;
     for (const auto& entry : fs::directory_iterator(kScenes)) {
         if (entry.path().extension() != ".lws")
@@ -67,7 +77,7 @@ TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
     EXPECT_EQ(scenes, 13);
 }
 
-TEST_F(SceneExportTest, WithoutOptionsASceneExportsItsDefaultSaveSetUnderItsOwnName) {
+TEST_F(SceneExportSamples, WithoutOptionsASceneExportsItsDefaultSaveSetUnderItsOwnName) {
     Outcome exported = kshexport(quoted(kScenes / "move_x.lws"));
     ASSERT_EQ(exported.status, 0) << exported.err;
     // The cube's sketch-colour tags are noted, then the monitor runs.
@@ -87,7 +97,7 @@ TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
     EXPECT_EQ(slurp(folder / "files.kam"), slurp(folder / "embedded.kam"));
 }
 
-TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
+TEST_F(SceneExportSamples, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
     // The first export marks every object, adds a sequence and writes the
     // scene back; the scene written back exports alone (its object found
     // through the content folder) the same file, and writes itself back
@@ -111,7 +121,7 @@ TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes)
     EXPECT_EQ(inspect(folder / "shape.ksh")["counts"]["sequences"], 1);
 }
 
-TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
+TEST_F(SceneExportSamples, ScenesThatCannotBeLoadedFailWithTheirPlace) {
     const std::string text = slurp(kScenes / "move_x.lws");
     std::ofstream(folder / "alone.lws", std::ios::binary) << text;
     std::ofstream(folder / "cut.lws", std::ios::binary) << text.substr(0, text.find("Behaviors"));
