@@ -77,15 +77,15 @@ TEST_F(SceneExportSamples, EverySampleSceneExportsWithASequenceAndReadsBackWhole
     EXPECT_EQ(scenes, 13);
 }
 
-TEST_F(SceneExportSamples, WithoutOptionsASceneExportsItsDefaultSaveSetUnderItsOwnName) {
+TEST_F(SceneExportSamples, WithoutOptionsAPlainSceneExportsEveryObjectUnderItsOwnName) {
     Outcome exported = kshexport(quoted(kScenes / "move_x.lws"));
     ASSERT_EQ(exported.status, 0) << exported.err;
     // The cube's sketch-colour tags are noted, then the monitor runs.
     EXPECT_NE(exported.err.find("info: "), std::string::npos) << exported.err;
     EXPECT_NE(exported.err.find("Saving KSH file..."), std::string::npos) << exported.err;
-    // A default save set exports no object, only the shape around them.
+    // Without the exporter's settings in it, every object of the scene goes in.
     const nlohmann::json shape = inspect(folder / "move_x.ksh");
-    EXPECT_EQ(shape["counts"]["objects"], 0);
+    EXPECT_EQ(shape["counts"]["objects"], 1);
 }
 
 TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
@@ -132,7 +132,7 @@ TEST_F(SceneExportSamples, ScenesThatCannotBeLoadedFailWithTheirPlace) {
     const Case cases[] = {
         {"alone.lws", "alone.lws:17: cannot find object file 'simple_cube.lwo'"},
         {"cut.lws", "cut.lws:"},
-        {"none.lws", "none.lws: cannot read"},
+        {"none.lws", "cannot open none.lws: No such file or directory"},
     };
     for (const Case& c : cases) {
         for (const char* quiet : {"", " --quiet"}) {
@@ -147,7 +147,7 @@ TEST_F(SceneExportSamples, ScenesThatCannotBeLoadedFailWithTheirPlace) {
          {"--export-all", "--content x", "--scene-out x.lws", "move_x.lws --content", "a.lws b.lws"}) {
         Outcome r = kshexport(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("try 'kshexport --help'"), std::string::npos) << args;
     }
 }
 
