@@ -34,26 +34,6 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows the links at `path` to the path they finally name, which need not
-// exist. Empty with `problem` set when the links loop or cannot be read.
-std::string followLinks(std::string path, std::string& problem) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
-        if (length < 0 || static_cast<size_t>(length) >= text.size()) {
-            problem = "cannot read the link " + path;
-            return {};
-        }
-        const std::string named(text.data(), static_cast<size_t>(length));
-        path = !named.empty() && named.front() == '/' ? named : folderOf(path) + "/" + named;
-    }
-    problem = path + ": too many levels of symbolic links";
-    return {};
-}
-
 std::string unguessableSuffix() {
     std::random_device device;
     const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device();
@@ -119,6 +99,24 @@ private:
     int m_Error = 0;
     std::vector<char> m_Bytes;
 };
+
+std::string followLinks(std::string path, std::string& problem) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        if (length < 0 || static_cast<size_t>(length) >= text.size()) {
+            problem = "cannot read the link " + path;
+            return {};
+        }
+        const std::string named(text.data(), static_cast<size_t>(length));
+        path = !named.empty() && named.front() == '/' ? named : folderOf(path) + "/" + named;
+    }
+    problem = path + ": too many levels of symbolic links";
+    return {};
+}
 
 SafeOutput::SafeOutput(std::string target) : m_Target(std::move(target)) {}
 

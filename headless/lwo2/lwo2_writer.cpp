@@ -1,12 +1,14 @@
 #include "headless/lwo2/lwo2_writer.h"
 
+#include "base/safe_output.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <new>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace headless::lwo2 {
@@ -605,14 +607,9 @@ std::string writeLwo2File(const Object& object, const std::string& path) {
     const WriteResult written = writeLwo2(object);
     if (!written.ok())
         return path + ": " + written.error;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return path + ": cannot create the file";
-    out.write(reinterpret_cast<const char*>(written.bytes.data()),
-              static_cast<std::streamsize>(written.bytes.size()));
-    out.close();
-    if (!out)
-        return path + ": cannot write the file";
+    const std::string_view bytes(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size());
+    if (std::string problem; !base::writeFileSafely(path, bytes, problem))
+        return problem;
     return "";
 }
 

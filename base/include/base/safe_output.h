@@ -56,6 +56,11 @@ private:
     bool m_bOpen = false;
 };
 
+// The path the links at `path` finally name (which need not exist), as the
+// writer follows them; `path` itself when it is no link. Empty with `problem`
+// set when the links loop or cannot be read.
+std::string followLinks(std::string path, std::string& problem);
+
 // The whole of `bytes` into `path` through a SafeOutput; false with `problem`
 // (which names the path) when it cannot be written.
 bool writeFileSafely(const std::string& path, std::string_view bytes, std::string& problem);
