@@ -3,6 +3,7 @@
 #include "base/live_temporaries.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -41,6 +42,24 @@ std::string unguessableSuffix() {
     std::snprintf(text, sizeof text, ".%016llx.tmp", value);
     return text;
 }
+
+// Holds back the signals that remove live temporaries for its lifetime.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &m_Previous);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_Previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_Previous;
+};
 
 } // namespace
 
@@ -160,6 +179,9 @@ bool SafeOutput::open() {
         const std::string stem = "." + nameOf(m_Resolved).substr(0, kMaxNameStem);
         const std::string folder = folderOf(m_Resolved) + "/";
         const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+        // A signal between the file's creation and its registration would
+        // leave it behind: the signals wait until it is registered.
+        const SignalsHeld held;
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             std::string name = folder + stem + unguessableSuffix();
             // Never an existing file, never through a link, not inherited by children.
