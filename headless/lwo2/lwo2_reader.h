@@ -25,6 +25,15 @@ struct ReadResult {
     bool ok() const { return error.empty(); }
 };
 
+// What one file may hold: points, polygons, corners and vertex map records
+// (with their values) together, checked as they are read, before the arrays
+// that keep them grow. The headless host takes no more for a whole scene.
+constexpr size_t kMaxGeometry = size_t{1} << 24;
+// A file's size: more than any file within kMaxGeometry needs (its points at
+// 12 bytes each), checked after the first twelve bytes and before the file is
+// read whole.
+constexpr uint64_t kMaxFileSize = uint64_t{256} << 20;
+
 // `fileName` only prefixes the messages.
 ReadResult readLwo2(std::span<const uint8_t> bytes, std::string_view fileName);
 ReadResult readLwo2File(const std::string& path);

@@ -18,8 +18,8 @@ namespace headless::lws {
 
 struct ResolvedPath {
     std::filesystem::path path;               // the file found
-    std::vector<std::filesystem::path> tried; // every candidate, in order
-    std::string error;                        // names the path and the candidates tried
+    std::vector<std::filesystem::path> tried; // the first few candidates, in order
+    std::string error;                        // names the path, those candidates and how many more
 
     bool ok() const { return error.empty(); }
 };
