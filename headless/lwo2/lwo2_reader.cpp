@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace headless::lwo2 {
@@ -62,6 +63,7 @@ public:
             result.object = std::move(object_);
         result.error = context_.takeError();
         result.notes = context_.takeNotes();
+        result.linkSteps = linkSteps_;
         return result;
     }
 
@@ -632,44 +634,24 @@ private:
     }
 
     bool layerLinks() {
-        // The first layer of each number, as findLayer() finds it.
-        std::unordered_map<uint16_t, size_t> firstOf;
-        for (size_t i = 0; i < object_.layers.size(); ++i)
-            firstOf.emplace(object_.layers[i].number, i);
-        const auto parentOf = [&](size_t i) -> std::optional<size_t> {
-            const int32_t parent = object_.layers[i].parent;
-            if (parent < 0)
-                return std::nullopt;
-            const auto found = firstOf.find(static_cast<uint16_t>(parent));
-            return found == firstOf.end() ? std::nullopt : std::optional<size_t>(found->second);
-        };
-        // Each layer's chain is walked once: a walk stops at a layer whose
-        // chain is known to end at a root, so all walks together are linear.
-        enum class Chain : uint8_t { Unknown, Walking, EndsAtARoot };
-        std::vector<Chain> chain(object_.layers.size(), Chain::Unknown);
-        std::vector<size_t> path;
+        const std::optional<size_t> looping = firstLayerInParentCycle(object_, linkSteps_);
+        std::unordered_set<uint16_t> numbers, every;
+        for (const Layer& layer : object_.layers)
+            every.insert(layer.number);
         for (size_t i = 0; i < object_.layers.size(); ++i) {
             const Layer& layer = object_.layers[i];
             const LayerPlace& place = layerPlaces_[i];
             const std::string which = "layer " + std::to_string(layer.number);
-            if (firstOf.at(layer.number) != i)
+            if (!numbers.insert(layer.number).second)
                 context_.noteAt("FORM.LAYR", place.offset,
                                 which + " repeats an earlier layer's number; the first is used");
-            if (layer.parent >= 0 && !parentOf(i))
+            if (layer.parent >= 0 && !every.contains(static_cast<uint16_t>(layer.parent)))
                 context_.noteAt("FORM.LAYR", place.offset,
                                 which + " names parent " + std::to_string(layer.parent) +
                                     ", which no layer has; it is a root");
-            path.clear();
-            for (std::optional<size_t> at = parentOf(i); at && chain[*at] != Chain::EndsAtARoot;
-                 at = parentOf(*at)) {
-                if (chain[*at] == Chain::Walking || *at == i)
-                    return context_.failAt("FORM.LAYR", place.offset,
-                                           "the parents of " + which + " form a cycle");
-                chain[*at] = Chain::Walking;
-                path.push_back(*at);
-            }
-            for (size_t walked : path)
-                chain[walked] = Chain::EndsAtARoot;
+            if (looping == i)
+                return context_.failAt("FORM.LAYR", place.offset,
+                                       "the parents of " + which + " form a cycle");
             if (layer.bbox && layer.bbox != bounds(layer))
                 context_.noteAt("FORM.BBOX", *place.bboxOffset,
                                 which + ": BBOX differs from the bounds of its points");
@@ -716,6 +698,7 @@ private:
     std::vector<size_t> clipOffsets_;
     std::vector<size_t> surfaceOffsets_;
     size_t geometry_ = 0; // what spend() counted
+    size_t linkSteps_ = 0;
     bool hasTags_ = false;
     uint32_t tagBase_ = 0;  // first string of the latest TAGS in object_.tags
     uint32_t tagCount_ = 0; // strings in the latest TAGS
@@ -762,8 +745,9 @@ ReadResult readLwo2File(const std::string& path) {
             return result;
         }
         if (static_cast<uint64_t>(size) > kMaxFileSize) {
-            result.error = path + ": " + std::to_string(size) + " bytes is too large for an object file (at most " +
-                           std::to_string(kMaxFileSize) + ")";
+            result.error = path + ": " + std::to_string(size) +
+                           " bytes is too large for an object file (at most " + std::to_string(kMaxFileSize) +
+                           ")";
             return result;
         }
         bytes.resize(static_cast<size_t>(size));

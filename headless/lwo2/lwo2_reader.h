@@ -22,6 +22,9 @@ struct ReadResult {
     Object object; // empty on error
     std::string error;
     std::vector<std::string> notes;
+    // The steps the checks across chunks took (layer parents followed):
+    // linear in the layers, whatever their chains.
+    size_t linkSteps = 0;
     bool ok() const { return error.empty(); }
 };
 

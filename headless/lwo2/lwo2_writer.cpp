@@ -213,16 +213,10 @@ private:
 
     // The reader refuses parent links that loop.
     bool layerParentsEnd() {
-        for (const Layer& layer : object_.layers) {
-            const Layer* at = &layer;
-            for (size_t steps = 0; at->parent >= 0; ++steps) {
-                at = findLayer(object_, static_cast<uint16_t>(at->parent));
-                if (at == nullptr)
-                    break;
-                if (steps >= object_.layers.size())
-                    return fail("the parents of layer " + std::to_string(layer.number) + " form a cycle");
-            }
-        }
+        size_t steps = 0;
+        if (const std::optional<size_t> looping = firstLayerInParentCycle(object_, steps))
+            return fail("the parents of layer " + std::to_string(object_.layers[*looping].number) +
+                        " form a cycle");
         return true;
     }
 

@@ -187,6 +187,7 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
     if (n.absolute) {
         const fs::path p = joined("/", n.parts, 0);
         out.tried.push_back(p);
+        ++out.lookups;
         if (isFile(p)) {
             out.path = p;
             return out;
@@ -215,7 +216,8 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
     for (const fs::path& p : out.tried) {
         seen.insert(p.string());
     }
-    size_t candidates = out.tried.size();
+    size_t& candidates = out.candidates;
+    candidates = out.tried.size();
     for (const fs::path& base : bases) {
         for (size_t from : starts) {
             std::string p = normalJoin(base.string(), n.parts, from);
@@ -228,9 +230,11 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
             }
             // No file lies below a first component that is not there; that
             // short look saves parsing the whole candidate when the path is long.
+            ++out.lookups;
             if (n.parts[from] != ".." && !isThere(base / n.parts[from])) {
                 continue;
             }
+            ++out.lookups;
             if (isFile(p)) {
                 out.path = p;
                 return out;
@@ -241,10 +245,12 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
         // The base's names read once: a tail whose first name is not among
         // them is not searched for.
         const std::unordered_set<std::string> names = lowerCaseNames(base);
+        ++out.lookups;
         for (size_t from : starts) {
             if (n.parts[from] != ".." && !names.contains(lowerCase(n.parts[from]))) {
                 continue;
             }
+            ++out.lookups;
             if (std::optional<fs::path> p = findNoCase(base, n.parts, from)) {
                 out.path = *p;
                 return out;

@@ -116,7 +116,6 @@ public:
     }
 
 private:
-
     // ---- structure
 
     void header() {
