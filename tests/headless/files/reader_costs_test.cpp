@@ -3,7 +3,9 @@
 // counters (the readers' own step and look-up counts, the kernel's peak
 // resident memory of a child process), never from a clock. The budget they
 // are held to: reading or refusing an input peaks below twice its size plus
-// 192 MB, and the work grows with the input, no faster.
+// 192 MB (a scene's lines cost up to 96 bytes each on top; these scenes'
+// lines are long enough to stay within it), and the work grows with the
+// input, no faster.
 #include "headless/lwo2/lwo2_reader.h"
 #include "headless/lwo2/lwo2_writer.h"
 #include "headless/lws/lws_paths.h"
