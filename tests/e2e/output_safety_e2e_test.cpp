@@ -2,6 +2,7 @@
 // links planted beside the outputs or at them, devices and pipes, outputs
 // that name an input or each other, names with terminal escapes, and
 // signals during an export.
+#include "../headless/lwo2/lwo2_objects.h"
 #include "headless/lwo2/lwo2_writer.h"
 #include "process.h"
 
@@ -165,23 +166,7 @@ TEST_F(OutputSafetyTest, NamesWithTerminalEscapesAreShownEscaped) {
 // The demo's objects many times over, so the export runs long enough to be
 // interrupted while its temporary lives.
 void writeLongScene(const fs::path& folder) {
-    headless::lwo2::Object object;
-    object.tags = {"Default"};
-    headless::lwo2::Layer layer;
-    const int triangles = 20000;
-    for (int i = 0; i < triangles + 2; ++i)
-        layer.points.push_back({static_cast<float>(i % 256), static_cast<float>(i / 256), 0.0f});
-    for (int i = 0; i < triangles; ++i) {
-        headless::lwo2::Polygon polygon;
-        polygon.points = {static_cast<uint32_t>(i), static_cast<uint32_t>(i + 1),
-                          static_cast<uint32_t>(i + 2)};
-        polygon.surface = 0;
-        layer.polygons.push_back(polygon);
-    }
-    object.layers.push_back(layer);
-    headless::lwo2::Surface surface;
-    surface.name = "Default";
-    object.surfaces.push_back(surface);
+    const headless::lwo2::Object object = lwo2test::gridObject(20002, 20000, 3);
     ASSERT_EQ(headless::lwo2::writeLwo2File(object, (folder / "Strip.lwo").string()), "");
     std::string scene = "LWSC\n5\n\nFirstFrame 0\nLastFrame 10\nFrameStep 1\nPreviewFirstFrame 0\n"
                         "PreviewLastFrame 2\nFramesPerSecond 30\n\n";

@@ -1,5 +1,6 @@
 #include "structured_seeds.h"
 
+#include "../headless/lwo2/lwo2_objects.h"
 #include "headless/lwo2/lwo2_writer.h"
 
 #include <cstdint>
@@ -23,24 +24,6 @@ lwo2::Object chainedLayers(int count) {
         layer.points = {{static_cast<float>(i), 0, 0}};
         object.layers.push_back(layer);
     }
-    return object;
-}
-
-lwo2::Object tinyPolygons(int count) {
-    lwo2::Object object;
-    object.tags = {"Default"};
-    lwo2::Layer layer;
-    layer.points = {{0, 0, 0}, {1, 0, 0}};
-    for (int i = 0; i < count; ++i) {
-        lwo2::Polygon polygon;
-        polygon.points = {static_cast<uint32_t>(i % 2)};
-        polygon.surface = 0;
-        layer.polygons.push_back(polygon);
-    }
-    object.layers.push_back(layer);
-    lwo2::Surface surface;
-    surface.name = "Default";
-    object.surfaces.push_back(surface);
     return object;
 }
 
@@ -102,7 +85,7 @@ std::string longEnvelope(int keys) {
 std::vector<StructuredSeed> structuredSeeds() {
     return {
         {"lwo2", "structured_chained_layers.lwo", bytesOf(chainedLayers(3000))},
-        {"lwo2", "structured_tiny_polygons.lwo", bytesOf(tinyPolygons(60000))},
+        {"lwo2", "structured_tiny_polygons.lwo", bytesOf(lwo2test::gridObject(2, 60000, 1))},
         {"lwo2", "structured_map_records.lwo", bytesOf(manyMapRecords(20000))},
         {"lws", "structured_items_at_cap.lws", nulls(4096, false)},
         {"lws", "structured_items_past_cap.lws", nulls(4097, false)},

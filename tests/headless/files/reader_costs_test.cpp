@@ -6,6 +6,7 @@
 // 192 MB (a scene's lines cost up to 96 bytes each on top; these scenes'
 // lines are long enough to stay within it), and the work grows with the
 // input, no faster.
+#include "../lwo2/lwo2_test_util.h"
 #include "headless/lwo2/lwo2_reader.h"
 #include "headless/lwo2/lwo2_writer.h"
 #include "headless/lws/lws_paths.h"
@@ -86,22 +87,6 @@ void expectWithinBudget(const std::function<void()>& work, size_t inputBytes) {
         << added / kMB << " MB for an input of " << inputBytes / kMB << " MB";
 }
 
-std::string be16(uint16_t v) {
-    return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
-}
-std::string be32(uint32_t v) {
-    return be16(static_cast<uint16_t>(v >> 16)) + be16(static_cast<uint16_t>(v));
-}
-std::string chunk(const char* id, const std::string& body) {
-    return id + be32(static_cast<uint32_t>(body.size())) + body + (body.size() % 2 ? "\0" : "");
-}
-std::string form(const std::string& chunks) {
-    return "FORM" + be32(static_cast<uint32_t>(chunks.size() + 4)) + "LWO2" + chunks;
-}
-std::span<const uint8_t> bytesOf(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
 class ReaderCostsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,12 +119,16 @@ TEST_F(ReaderCostsTest, ChainedLayersAreLinkedInLinearSteps) {
     EXPECT_LE(read.linkSteps, size_t{2} * layers);
 
     // The chain closed on itself, as a file the writer would refuse to write.
-    std::string chunks;
+    std::vector<lwo2test::Bytes> chunks;
     for (int i = 0; i < layers; ++i)
-        chunks += chunk("LAYR", be16(static_cast<uint16_t>(i)) + std::string(16, '\0') +
-                                    be16(static_cast<uint16_t>(i == 0 ? layers - 1 : i - 1)));
-    const std::string loop = form(chunks);
-    const lwo2::ReadResult looped = lwo2::readLwo2(bytesOf(loop), "loop.lwo");
+        chunks.push_back(
+            lwo2test::chunk("LAYR", lwo2test::B()
+                                        .u2(static_cast<uint16_t>(i))
+                                        .u2(0)
+                                        .vec(0, 0, 0)
+                                        .s0("")
+                                        .u2(static_cast<uint16_t>(i == 0 ? layers - 1 : i - 1))));
+    const lwo2::ReadResult looped = lwo2::readLwo2(lwo2test::form(chunks), "loop.lwo");
     EXPECT_NE(looped.error.find("the parents of layer 0 form a cycle"), std::string::npos) << looped.error;
     EXPECT_LE(looped.linkSteps, size_t{2} * layers);
 }
@@ -182,18 +171,19 @@ TEST_F(ReaderCostsTest, AMillionNullsAreRefusedAtTheFirstItemPastTheCap) {
 // Sixteen million one-corner polygons: refused by the geometry cap as the
 // polygons are counted, before their array grows.
 TEST_F(ReaderCostsTest, SixteenMillionPolygonsAreRefusedBeforeTheyAreKept) {
-    std::string polygons = "FACE";
-    polygons.reserve(64 * kMB + 8);
-    const std::string onePoint = be16(1) + be16(0);
+    lwo2test::B polygons;
+    polygons.id("FACE");
+    polygons.bytes.reserve(64 * kMB + 8);
     for (size_t i = 0; i < (size_t{16} << 20); ++i)
-        polygons += onePoint;
-    const std::string file = form(chunk("LAYR", std::string(18, '\0') + be16(0xFFFF)) +
-                                  chunk("PNTS", std::string(12, '\0')) + chunk("POLS", polygons));
-    const lwo2::ReadResult read = lwo2::readLwo2(bytesOf(file), "points.lwo");
+        polygons.u2(1).u2(0);
+    const lwo2test::Bytes file = lwo2test::form(
+        {lwo2test::chunk("LAYR", lwo2test::B().u2(0).u2(0).vec(0, 0, 0).s0("").u2(0xFFFF)),
+         lwo2test::chunk("PNTS", lwo2test::B().vec(0, 0, 0)), lwo2test::chunk("POLS", polygons)});
+    const lwo2::ReadResult read = lwo2::readLwo2(file, "points.lwo");
     EXPECT_NE(read.error.find("the file holds more than 16777216 points, polygons, corners and map values"),
               std::string::npos)
         << read.error;
-    expectWithinBudget([&] { lwo2::readLwo2(bytesOf(file), "points.lwo"); }, file.size());
+    expectWithinBudget([&] { lwo2::readLwo2(file, "points.lwo"); }, file.size());
 }
 
 // Three gigabytes named as an object (a sparse file, so the test is cheap):
@@ -203,7 +193,9 @@ TEST_F(ReaderCostsTest, AHugeFileIsRefusedByItsFirstBytesOrItsSizeUnread) {
     const fs::path zeros = folder / "zeros.lwo", form3g = folder / "form.lwo";
     const uint64_t size = uint64_t{3} << 30;
     for (const fs::path& p : {zeros, form3g}) {
-        std::ofstream(p, std::ios::binary) << (p == form3g ? form(std::string()) : std::string());
+        const lwo2test::Bytes start = p == form3g ? lwo2test::form({}) : lwo2test::Bytes();
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(start.data()), static_cast<std::streamsize>(start.size()));
         fs::resize_file(p, size);
     }
     const lwo2::ReadResult notAnObject = lwo2::readLwo2File(zeros.string());
