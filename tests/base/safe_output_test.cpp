@@ -1,3 +1,4 @@
+#include "../e2e/process.h"
 #include "base/safe_output.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +39,8 @@ bool write(const fs::path& target, const std::string& text, std::string& problem
 
 class SafeOutputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder =
-            fs::path(KESTREL_TEST_TMP) /
-            ("safe-output-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    e2e::TestFolder scratch{"safe_output"};
+    const fs::path& folder = scratch.path;
 };
 
 // Links planted at the names a fixed-name scheme would use, and at the target

@@ -6,6 +6,7 @@
 // 192 MB (a scene's lines cost up to 96 bytes each on top; these scenes'
 // lines are long enough to stay within it), and the work grows with the
 // input, no faster.
+#include "../../e2e/process.h"
 #include "../lwo2/lwo2_test_util.h"
 #include "headless/lwo2/lwo2_reader.h"
 #include "headless/lwo2/lwo2_writer.h"
@@ -89,15 +90,8 @@ void expectWithinBudget(const std::function<void()>& work, size_t inputBytes) {
 
 class ReaderCostsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder =
-            fs::path(KESTREL_TEST_TMP) /
-            ("reader-costs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    e2e::TestFolder scratch{"reader_costs"};
+    const fs::path& folder = scratch.path;
 };
 
 // Each layer the child of the one before: the parents are followed once in
