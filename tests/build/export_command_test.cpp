@@ -151,7 +151,7 @@ TEST_F(ExportCommandTest, AnUnwritablePathIsReportedBeforeAnythingElse) {
     // A folder as the target: the export fails before it starts.
     data.KSHFileName = folder.string();
     EXPECT_EQ(run(), ExportResult::CannotOpen);
-    EXPECT_EQ(lastMessage().line2, folder.string());
+    EXPECT_EQ(lastMessage().line2, folder.string() + ": it is a folder");
     EXPECT_TRUE(host.monitors().empty());
 }
 
