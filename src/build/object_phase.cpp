@@ -125,6 +125,7 @@ void ObjectBuilder::place(KSH::Mesh& mesh) {
             KSH::WorldTransform world = shape.nodeWorldTransform(m_Node);
             mesh.translateVertices(-world.translation.x, -world.translation.y, -world.translation.z);
             mesh.rotateVertices(KSH::inverse(world.rotation));
+            mesh.rotateNormals(KSH::inverse(world.rotation));
         }
     } else if (mesh.type == KSH::Mesh::SkinType) {
         monitorLine("-- This is a Skin Mesh");

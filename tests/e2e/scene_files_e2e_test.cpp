@@ -60,9 +60,9 @@ TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
         EXPECT_EQ(shape["counts"]["sequences"], 1) << name;
         EXPECT_EQ(shape["sequences"][0]["keys"]["translations"], 40) << name;
         ASSERT_EQ(shape["meshes"].size(), 1u) << name;
-        // The cube's six quadrangles.
+        // The cube's six flat quadrangles: each corner keeps its face's normal.
         EXPECT_EQ(shape["meshes"][0]["primitives"].size(), 12u) << name;
-        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 8) << name;
+        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 24) << name;
     }
     EXPECT_EQ(scenes, 13);
 }
