@@ -257,8 +257,11 @@ void readSaveSetBody(SceneReader& in, CLWData& data, int version) {
     in.str(data.KSHFileName, kPathBuffer);
     in.fp(data.ScaleFactor);
     in.i4(data.MinPixelSize);
-    if (version >= 4)
+    if (version >= 4) {
         in.i4(data.TotalLevelsOfDetail);
+        // The panel's lists and editors index the detail arrays by level.
+        data.TotalLevelsOfDetail = limitedTotalLevels(data.TotalLevelsOfDetail);
+    }
     for (int level = 0; version >= 4 && level < kMaxDetailLevels; ++level) {
         std::int32_t pixels = 0;
         if (in.i4(pixels))

@@ -768,6 +768,21 @@ TEST_P(PersistenceTest, LoadWithoutAnySaveSetMakesOne) {
     EXPECT_EQ(moduleSaveSets().active(), &saveSet(0));
 }
 
+// The panel's detail lists and editors index the 32-entry detail arrays by
+// level, so a scene's level count is kept to what they hold: 1 to 32 levels.
+TEST_P(PersistenceTest, TheDetailLevelCountIsLimitedToTheArraysOnLoad) {
+    struct Case {
+        std::int32_t stored, loaded;
+    };
+    for (const Case& c :
+         {Case{39, 31}, Case{40, 31}, Case{1000000, 31}, Case{31, 31}, Case{5, 5}, Case{0, 0}, Case{-3, 0}}) {
+        moduleSaveSets().destroyAll();
+        moduleSaveSets().create()->TotalLevelsOfDetail = c.stored;
+        loadModule(saveModule());
+        EXPECT_EQ(saveSet(0).TotalLevelsOfDetail, c.loaded) << c.stored;
+    }
+}
+
 // --- streams that run short ----------------------------------------------
 
 class CutStreamTest : public PersistenceTest {

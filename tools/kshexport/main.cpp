@@ -19,6 +19,7 @@
 #include "demo_exporter.h"
 #include "exporter_panel.h"
 #include "headless/host.h"
+#include "left_out.h"
 #include "panel_page_picture.h"
 #include "progress_printer.h"
 #include "scene_export.h"
@@ -354,6 +355,8 @@ int main(int argc, char** argv) {
     host.setEcho(nullptr);
     if (printer)
         printer->finish();
+    for (const std::string& warning : leftOutWarnings(host))
+        std::cerr << warning << '\n';
     bool ok = true;
     for (const PanelRun& run : runs)
         ok = reported(run, options.quiet) && ok;
