@@ -2,8 +2,10 @@
 // checked against its own face normal, computed from its vertices the way
 // the engine winds them, in the space the mesh is stored in.
 #include "build_fixture.h"
+#include "headless/files/object_loader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -204,6 +206,60 @@ TEST_F(FaceNormalsTest, BothSidesOfADoubleSidedFlatCubeFaceTheirWay) {
     for (std::size_t t = 12; t < 24; ++t) {
         const KSH::Point& corner = mesh.vertices[mesh.indices[t * 3]];
         EXPECT_LT(KSH::dot(mesh.normals[mesh.indices[t * 3]], corner - middle), 0.0f) << t;
+    }
+}
+
+// Real objects: the host's sample files and the demo's, each exported alone
+// with every layer as an object of its own.
+class ObjectFileNormalsTest : public FaceNormalsTest {
+protected:
+    // Every .lwo file under `folder`, in name order.
+    static std::vector<std::filesystem::path> objectFiles(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".lwo")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // Triangles of the file's exported meshes whose corners' mean normal is
+    // more than 60 degrees from their face.
+    int strayTrianglesOf(const std::filesystem::path& file) {
+        // The files before it stay in the scene, left out of the export.
+        for (LWItemID earlier : m_Loaded)
+            exportAs(earlier, 0);
+        headless::files::ObjectLoader loader(host);
+        std::string error;
+        for (int layer = 0;; ++layer) {
+            LWItemID item = loader.load({file, layer, "", 0}, error);
+            if (item == 0)
+                break;
+            exportAs(item, kExportMeshOrNode);
+            m_Loaded.push_back(item);
+        }
+        EXPECT_FALSE(m_Loaded.empty()) << error;
+        const KSH::Shape shape = build();
+        int stray = 0;
+        for (const KSH::Mesh& mesh : shape.meshes)
+            stray += strayTriangles(mesh, 60.0, false);
+        return stray;
+    }
+
+    std::vector<LWItemID> m_Loaded;
+};
+
+TEST_F(ObjectFileNormalsTest, SampleAndExampleObjectsFaceTheirTriangles) {
+    const std::filesystem::path samples = std::filesystem::path(KESTREL_SHARED_DIR) / "samples/lightwave";
+    std::vector<std::filesystem::path> files = objectFiles(KESTREL_EXAMPLES_DIR "/objects");
+    if (std::filesystem::is_directory(samples)) {
+        for (const auto& file : objectFiles(samples))
+            files.push_back(file);
+    }
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(strayTrianglesOf(file), 0);
     }
 }
 
