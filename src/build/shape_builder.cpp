@@ -7,6 +7,7 @@
 CLWShapeBuilder::CLWShapeBuilder(CLWData& data, const Preferences& prefs) : m_State(data, prefs) {}
 
 bool CLWShapeBuilder::build() {
+    m_State.data.ExportingShape = true;
     materialPhase(m_State);
     nodePhase(m_State);
     if (!refuseNonFinite(checkNodeTransforms(m_State.shape)))
@@ -70,6 +71,7 @@ void CLWShapeBuilder::addSubShape() {
 
 // Nothing of the working state may carry over into the next export.
 void CLWShapeBuilder::cleanUp() {
+    m_State.data.ExportingShape = false;
     releaseNodeList(m_State.data);
     clearMaterialSurfaces(m_State.data);
     m_State.RootNodeIndex = -1;

@@ -91,6 +91,9 @@ public:
     std::int32_t ExportSequences = 0;
     SequenceInfoList SequenceList;
     std::int32_t CurrentDetailLevel = -1;
+    // Working state: set while the shape builder runs, the only time the LOD
+    // object replacement swaps an object's file.
+    bool ExportingShape = false;
     std::string SaveSetName = "Default";
     bool Active = true;
     std::vector<LWSurfaceID> MaterialSurfaces;
