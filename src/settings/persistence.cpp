@@ -6,6 +6,7 @@
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
 #include "settings/text.h"
+#include "ui/credits.h"
 
 #include <string>
 #include <vector>
@@ -381,8 +382,10 @@ void loadSettings(const LWLoadState* state) {
         return;
     }
     if (version > kSettingsDataVersion) {
-        showInfo("Sorry, this scene was saved with a higher KSH Exporter Version and cannot be loaded.",
-                 "Please install a newer version of the KSH Exporter.");
+        showInfo(
+            "Sorry, this scene was saved with a higher KSH Exporter Version and cannot be loaded.",
+            (std::string("Please visit ") + credits::kWebSite + " for a newer version of the KSH Exporter.")
+                .c_str());
         return;
     }
 

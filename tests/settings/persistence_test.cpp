@@ -736,7 +736,8 @@ TEST_P(PersistenceTest, NewerDataIsRefusedWithAMessage) {
     loadBuilt(out);
     EXPECT_EQ(infoShown(), (std::vector<std::string>{
                                "Sorry, this scene was saved with a higher KSH Exporter Version and cannot be "
-                               "loaded.|Please install a newer version of the KSH Exporter."}));
+                               "loaded.|Please visit www.kestrel-engine.example for a newer version of the "
+                               "KSH Exporter."}));
     EXPECT_EQ(modulePreferences().PolyPointType, kCurrent.PolyPointType);
     EXPECT_EQ(modulePreferences().InitialTime, kCurrent.InitialTime);
     ASSERT_EQ(moduleSaveSets().count(), 1);
