@@ -2,7 +2,9 @@
 // process: its time per triangle (or per sequence key) and its peak
 // resident memory beside the size of the shape file it wrote; and in the
 // same run the two baselines for the same scenes, reading the input files'
-// bytes and copying the output's byte count from memory to a file.
+// bytes and copying the output's byte count from memory to a file; and the
+// general converter a pipeline would otherwise run, on the same scene, on
+// all cores and pinned to two.
 #include "baselines.h"
 #include "bench_support.h"
 #include "counters.h"
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -198,6 +201,69 @@ void BM_CopyOutput(benchmark::State& state) {
     }
     runCopyOutput(state, outputSizes()[name]);
 }
+
+// The peer converter, as Debian's assimp-utils installs it (bench/setup).
+constexpr char kPeerExe[] = "/usr/bin/assimp";
+constexpr char kTaskset[] = "/usr/bin/taskset";
+constexpr int kBestOf = 5;
+
+// Whole runs of `args`, best of five, each after a `sync`: the peer writes
+// some 80 MB whose writeback would otherwise slow whichever run comes next.
+// Reports the best time and the highest peak resident memory.
+void bestOfFive(benchmark::State& state, std::vector<std::string> args, bool twoCores, double triangles) {
+    if (twoCores)
+        args.insert(args.begin(), {kTaskset, "-c", "0,1"});
+    if (!fs::exists(args.front())) {
+        state.SkipWithError((args.front() + " is missing: run bench/setup").c_str());
+        return;
+    }
+    double best = 0.0;
+    long peakKiB = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < kBestOf; ++run) {
+            state.PauseTiming();
+            ::sync();
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            const ChildRun child = spawner().run(args);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!child.ok) {
+                state.SkipWithError((args.front() + " failed").c_str());
+                return;
+            }
+            best = run == 0 ? seconds : std::min(best, seconds);
+            peakKiB = std::max(peakKiB, child.peakKiB);
+        }
+    }
+    state.counters["best_seconds"] = best;
+    state.counters["s_per_triangle"] = best / triangles;
+    bytes(state, "peak_rss", peakKiB * 1024.0);
+}
+
+// Arguments: triangles, and 1 to pin the run to cores 0 and 1.
+void BM_VersusPeerOurs(benchmark::State& state) {
+    const int triangles = static_cast<int>(state.range(0));
+    const SceneFiles& files = cachedMeshScene(triangles);
+    const fs::path output = files.scene.parent_path() / (files.scene.stem().string() + "-versus.ksh");
+    bestOfFive(state, {KSHEXPORT_EXE, files.scene.string(), "-o", output.string(), "--quiet"},
+               state.range(1) == 1, triangles);
+}
+
+void BM_VersusPeerPeer(benchmark::State& state) {
+    const int triangles = static_cast<int>(state.range(0));
+    const SceneFiles& files = cachedMeshScene(triangles);
+    const fs::path output = files.scene.parent_path() / (files.scene.stem().string() + "-peer.assbin");
+    bestOfFive(state, {kPeerExe, "export", files.scene.string(), output.string()}, state.range(1) == 1,
+               triangles);
+}
+
+void versusPeer(benchmark::internal::Benchmark* b) {
+    b->Args({1000000, 0})->Args({1000000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_VersusPeerOurs)->Apply(versusPeer);
+BENCHMARK(BM_VersusPeerPeer)->Apply(versusPeer);
 
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();

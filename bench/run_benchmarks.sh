@@ -12,6 +12,8 @@ results=$1
 shift
 mkdir -p "$results"
 here=$(cd "$(dirname "$0")" && pwd)
+# The peer converter the export is compared with.
+"$here/setup" || true
 for bench in "$@"; do
     name=$(basename "$bench")
     # shellcheck disable=SC2086

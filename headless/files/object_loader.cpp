@@ -3,6 +3,8 @@
 #include "headless/files/surface_loader.h"
 #include "headless/lwo2/lwo2_reader.h"
 
+#include "base/parallel.h"
+
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -48,7 +50,14 @@ LWItemID ObjectLoader::load(const ObjectRequest& request, std::string& error) {
     const std::string fileName = request.path.generic_string();
     auto known = m_Files.find(fileName);
     if (known == m_Files.end()) {
-        lwo2::ReadResult read = lwo2::readLwo2File(request.path.string());
+        const auto ahead = m_ReadAhead.find(fileName);
+        lwo2::ReadResult read;
+        if (ahead != m_ReadAhead.end()) {
+            read = std::move(ahead->second);
+            m_ReadAhead.erase(ahead);
+        } else {
+            read = lwo2::readLwo2File(request.path.string());
+        }
         if (!read.ok()) {
             error = read.error;
             return 0;
@@ -57,6 +66,20 @@ LWItemID ObjectLoader::load(const ObjectRequest& request, std::string& error) {
         known = m_Files.emplace(fileName, std::move(read.object)).first;
     }
     return load(known->second, fileName, request, error);
+}
+
+void ObjectLoader::readAhead(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::filesystem::path> unread;
+    std::set<std::string> seen;
+    for (const std::filesystem::path& path : paths) {
+        const std::string fileName = path.generic_string();
+        if (!m_Files.contains(fileName) && !m_ReadAhead.contains(fileName) && seen.insert(fileName).second)
+            unread.push_back(path);
+    }
+    std::vector<lwo2::ReadResult> reads(unread.size());
+    base::forEachIndex(unread.size(), [&](size_t i) { reads[i] = lwo2::readLwo2File(unread[i].string()); });
+    for (size_t i = 0; i < unread.size(); ++i)
+        m_ReadAhead.emplace(unread[i].generic_string(), std::move(reads[i]));
 }
 
 LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileName,

@@ -12,6 +12,7 @@
 
 #include "headless/host.h"
 #include "headless/lwo2/lwo2_model.h"
+#include "headless/lwo2/lwo2_reader.h"
 
 #include <filesystem>
 #include <map>
@@ -42,6 +43,12 @@ public:
     LWItemID load(const lwo2::Object& object, const std::string& fileName, const ObjectRequest& request,
                   std::string& error);
 
+    // Reads these files ahead, in parallel (they are independent), for the
+    // loads to come. What a read found (its object, notes or error) is
+    // handed over at the first load that names the file, so the scene, its
+    // notes and its errors are those of reading each file at its load.
+    void readAhead(const std::vector<std::filesystem::path>& paths);
+
     const Notes& notes() const { return m_Notes; }
 
 private:
@@ -55,7 +62,8 @@ private:
     Host& m_Host;
     size_t m_Loaded = 0;                         // points, polygons, corners and map values given to items
     std::map<std::string, lwo2::Object> m_Files; // read so far, by file name
-    std::set<std::string> m_WithSurfaces;        // files whose surfaces are in the scene
+    std::map<std::string, lwo2::ReadResult> m_ReadAhead; // read, not yet loaded, by file name
+    std::set<std::string> m_WithSurfaces;                // files whose surfaces are in the scene
     Notes m_Notes;
 };
 

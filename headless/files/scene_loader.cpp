@@ -53,6 +53,7 @@ public:
             error = check();
             if (error.empty()) {
                 setTiming();
+                readObjectsAhead();
                 for (const lws::Item& item : m_File.items)
                     if (error.empty())
                         error = create(item);
@@ -162,6 +163,20 @@ private:
             return {};
         }
         return {};
+    }
+
+    // The object files are independent: they are read together first, and
+    // each is loaded into the scene in item order as before.
+    void readObjectsAhead() {
+        std::vector<fs::path> paths;
+        for (const lws::Item& item : m_File.items) {
+            if (item.kind != lws::ItemKind::Object || item.null)
+                continue;
+            const lws::ResolvedPath found = lws::resolveObjectPath(item.path, m_SceneFolder, m_ContentFolder);
+            if (found.ok())
+                paths.push_back(found.path);
+        }
+        m_Objects.readAhead(paths);
     }
 
     std::string createObject(const lws::Item& item) {

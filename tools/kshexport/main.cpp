@@ -32,6 +32,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -353,6 +354,26 @@ bool reported(const PanelRun& run, bool quiet) {
     return run.ok();
 }
 
+// The outputs are written and closed: freeing the scene and the plug-in's
+// data now would only hand back memory the system takes back at once anyway
+// (a tenth of a large export's time). Under the leak checker the process
+// ends as usual, so that leaks are still found.
+#if defined(__SANITIZE_ADDRESS__)
+#define KSHEXPORT_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KSHEXPORT_LEAK_CHECKED 1
+#endif
+#endif
+int endWithoutFreeing(int code) {
+#ifndef KSHEXPORT_LEAK_CHECKED
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(code);
+#endif
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -453,5 +474,5 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const PanelRun& run : runs)
         ok = reported(run, options.quiet) && ok;
-    return ok ? kExitWritten : kExitFailed;
+    return endWithoutFreeing(ok ? kExitWritten : kExitFailed);
 }
