@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "counters.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,9 @@ private:
             ChildRun run;
             const pid_t child = fork();
             if (child == 0) {
+                // The peer reports its progress on standard output.
+                if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0)
+                    ::dup2(quiet, STDOUT_FILENO);
                 execv(argv[0], argv.data());
                 _exit(127);
             }

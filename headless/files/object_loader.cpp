@@ -20,14 +20,14 @@ std::string layerList(const lwo2::Object& object) {
     return list.empty() ? "none" : list;
 }
 
-VMap& mapOf(Scene& scene, Geometry& geometry, lwo2::Id type, const std::string& name, int dimension) {
-    for (VMap& map : geometry.vmaps)
-        if (map.type == type && map.name == name)
-            return map;
+size_t mapIndex(Scene& scene, Geometry& geometry, lwo2::Id type, const std::string& name, int dimension) {
+    for (size_t i = 0; i < geometry.vmaps.size(); ++i)
+        if (geometry.vmaps[i].type == type && geometry.vmaps[i].name == name)
+            return i;
     if (scene.vmapId(type, name) == 0)
         scene.vmapNames.push_back(VMapName{scene.newHandle(), type, name, dimension});
     geometry.vmaps.push_back(VMap{type, name, dimension, {}, {}});
-    return geometry.vmaps.back();
+    return geometry.vmaps.size() - 1;
 }
 
 std::vector<float> slice(const std::vector<float>& values, size_t record, uint16_t dimension, int size) {
@@ -104,7 +104,7 @@ LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileN
         return 0;
     }
     const std::string stem = std::filesystem::path(fileName).stem().string();
-    const lwo2::Layer none;
+    static const lwo2::Layer none; // outlives a deferred fill
     const lwo2::Layer& chosen = layer ? *layer : none;
     const std::string name = request.name.empty()       ? objectItemName(stem, object, chosen)
                              : object.layers.size() < 2 ? request.name
@@ -142,57 +142,95 @@ void ObjectLoader::addGeometry(LWItemID item, const lwo2::Object& object, const 
     target.pivot = {layer.pivot[0], layer.pivot[1], layer.pivot[2]};
     Geometry& geometry = target.geometry;
 
-    std::vector<LWPntID> points;
-    points.reserve(layer.points.size());
-    geometry.points.reserve(layer.points.size());
-    for (const lwo2::Vec3f& p : layer.points) {
-        points.push_back(scene.newHandle());
-        geometry.points.push_back(Point{points.back(), p, p});
+    // Points and then polygons take consecutive handles.
+    PendingGeometry pending{item, &object, &layer, 0, {}};
+    const size_t handles = layer.points.size() + layer.polygons.size();
+    for (size_t h = 0; h < handles; ++h) {
+        const LWPntID handle = scene.newHandle();
+        if (h == 0)
+            pending.firstHandle = handle;
     }
-
-    std::vector<LWPolID> polygons;
-    polygons.reserve(layer.polygons.size());
-    geometry.polygons.reserve(layer.polygons.size());
     size_t untagged = 0;
-    for (const lwo2::Polygon& p : layer.polygons) {
-        Polygon polygon;
-        polygon.id = scene.newHandle();
-        polygon.points.reserve(p.points.size());
-        for (uint32_t index : p.points)
-            polygon.points.push_back(points[index]);
-        if (p.surface)
-            polygon.surface = object.tags[*p.surface];
-        else
+    for (const lwo2::Polygon& p : layer.polygons)
+        if (!p.surface)
             ++untagged;
-        if (p.part)
-            polygon.part = object.tags[*p.part];
-        polygons.push_back(polygon.id);
-        geometry.polygons.push_back(std::move(polygon));
-    }
     if (untagged > 0)
         m_Notes.push_back(fileName + ": layer " + std::to_string(layer.number + 1) + ": " +
                           std::to_string(untagged) + " polygons have no surface");
 
-    for (const lwo2::VertexMap& m : layer.vertexMaps) {
-        VMap& map = mapOf(scene, geometry, m.type, m.name, m.dimension);
-        // Records usually come in point order, which is handle order for a
-        // new item: then the end of the map is where each one goes (the
-        // hint only saves the search; any order gives the same map).
-        for (size_t r = 0; r < m.points.size(); ++r)
-            map.values.insert_or_assign(map.values.end(), points[m.points[r]],
-                                        slice(m.values, r, m.dimension, map.dimension));
-    }
+    // The maps exist, with their scene-wide names, from here on (a bone
+    // checks its weight map); their values come with the rest.
+    for (const lwo2::VertexMap& m : layer.vertexMaps)
+        pending.maps.push_back(mapIndex(scene, geometry, m.type, m.name, m.dimension));
     for (const lwo2::PolygonMap& m : layer.polygonMaps) {
-        VMap& map = mapOf(scene, geometry, m.type, m.name, m.dimension);
+        pending.maps.push_back(mapIndex(scene, geometry, m.type, m.name, m.dimension));
+        const VMap& map = geometry.vmaps[pending.maps.back()];
         if (map.dimension != m.dimension)
             m_Notes.push_back(fileName + ": VMAD " + lwo2::idText(m.type) + " \"" + m.name + "\" has " +
                               std::to_string(m.dimension) + " values a record, its VMAP " +
                               std::to_string(map.dimension) + ": the VMAP's count is kept");
+    }
+    m_Pending.push_back(std::move(pending));
+    if (!m_Deferring)
+        fillGeometry();
+}
+
+void ObjectLoader::fillGeometry() {
+    Scene& scene = m_Host.scene();
+    std::vector<Geometry*> targets;
+    targets.reserve(m_Pending.size());
+    for (const PendingGeometry& pending : m_Pending)
+        targets.push_back(&scene.item(pending.item).geometry);
+    // Each item's geometry is its own; nothing else of the scene changes.
+    base::forEachIndex(m_Pending.size(), [&](size_t i) { fill(m_Pending[i], *targets[i]); });
+    m_Pending.clear();
+}
+
+void ObjectLoader::fill(const PendingGeometry& pending, Geometry& geometry) {
+    const lwo2::Object& object = *pending.object;
+    const lwo2::Layer& layer = *pending.layer;
+    const LWPntID firstPoint = pending.firstHandle;
+    const LWPolID firstPolygon = firstPoint + static_cast<LWPolID>(layer.points.size());
+    const auto pointHandle = [&](uint32_t index) { return firstPoint + index; };
+
+    geometry.points.reserve(layer.points.size());
+    for (size_t i = 0; i < layer.points.size(); ++i)
+        geometry.points.push_back(
+            Point{firstPoint + static_cast<LWPntID>(i), layer.points[i], layer.points[i]});
+
+    geometry.polygons.reserve(layer.polygons.size());
+    for (size_t i = 0; i < layer.polygons.size(); ++i) {
+        const lwo2::Polygon& p = layer.polygons[i];
+        Polygon polygon;
+        polygon.id = firstPolygon + static_cast<LWPolID>(i);
+        polygon.points.reserve(p.points.size());
+        for (uint32_t index : p.points)
+            polygon.points.push_back(pointHandle(index));
+        if (p.surface)
+            polygon.surface = object.tags[*p.surface];
+        if (p.part)
+            polygon.part = object.tags[*p.part];
+        geometry.polygons.push_back(std::move(polygon));
+    }
+
+    size_t next = 0;
+    for (const lwo2::VertexMap& m : layer.vertexMaps) {
+        VMap& map = geometry.vmaps[pending.maps[next++]];
+        // Records usually come in point order, which is handle order for a
+        // new item: then the end of the map is where each one goes (the
+        // hint only saves the search; any order gives the same map).
+        for (size_t r = 0; r < m.points.size(); ++r)
+            map.values.insert_or_assign(map.values.end(), pointHandle(m.points[r]),
+                                        slice(m.values, r, m.dimension, map.dimension));
+    }
+    for (const lwo2::PolygonMap& m : layer.polygonMaps) {
+        VMap& map = geometry.vmaps[pending.maps[next++]];
         // A point a polygon uses twice keeps one value there: the last.
         for (size_t r = 0; r < m.points.size(); ++r)
-            map.polygonValues.insert_or_assign(map.polygonValues.end(),
-                                               {points[m.points[r]], polygons[m.polygons[r]]},
-                                               slice(m.values, r, m.dimension, map.dimension));
+            map.polygonValues.insert_or_assign(
+                map.polygonValues.end(),
+                {pointHandle(m.points[r]), firstPolygon + static_cast<LWPolID>(m.polygons[r])},
+                slice(m.values, r, m.dimension, map.dimension));
     }
 }
 

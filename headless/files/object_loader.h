@@ -49,11 +49,29 @@ public:
     // notes and its errors are those of reading each file at its load.
     void readAhead(const std::vector<std::filesystem::path>& paths);
 
+    // While deferring, a load gives the item everything but its points,
+    // polygons and map values (their handles, its maps' names and the notes
+    // included); fillGeometry() then fills the items loaded since, in
+    // parallel. Not deferring, each load fills its item at once.
+    void deferGeometry(bool defer) { m_Deferring = defer; }
+    void fillGeometry();
+
     const Notes& notes() const { return m_Notes; }
 
 private:
+    // An item's geometry, planned: where its handles start and which of its
+    // maps each of the layer's vertex maps, then polygon maps, fills.
+    struct PendingGeometry {
+        LWItemID item = 0;
+        const lwo2::Object* object = nullptr;
+        const lwo2::Layer* layer = nullptr;
+        LWPntID firstHandle = 0;
+        std::vector<size_t> maps;
+    };
+
     void addGeometry(LWItemID item, const lwo2::Object& object, const lwo2::Layer& layer,
                      const std::string& fileName);
+    static void fill(const PendingGeometry& pending, Geometry& geometry);
 
     // Items that load one file share nothing but its surfaces, so the
     // geometry of all items together is bounded.
@@ -65,6 +83,8 @@ private:
     std::map<std::string, lwo2::ReadResult> m_ReadAhead; // read, not yet loaded, by file name
     std::set<std::string> m_WithSurfaces;                // files whose surfaces are in the scene
     Notes m_Notes;
+    bool m_Deferring = false;
+    std::vector<PendingGeometry> m_Pending;
 };
 
 // An object item's name: the file's, with the layer's after a colon when

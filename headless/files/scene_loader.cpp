@@ -54,9 +54,11 @@ public:
             if (error.empty()) {
                 setTiming();
                 readObjectsAhead();
+                m_Objects.deferGeometry(true);
                 for (const lws::Item& item : m_File.items)
                     if (error.empty())
                         error = create(item);
+                m_Objects.fillGeometry();
                 if (error.empty())
                     indexScene();
                 for (const lws::Item& item : m_File.items)
