@@ -1,0 +1,246 @@
+// kshimport: a shape file back into the host's files. It reads the shape
+// (and sequence files) with kshinfo's reader, which checks every count and
+// index as for any hostile file, and writes a scene file with the
+// exporter's settings in it and one object file per object and detail
+// level, in a folder beside the scene:
+//
+//   kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--quiet]
+//
+// What the host's files cannot hold is listed as "info:" lines. Exit codes:
+// 0 written, 1 a file could not be read or written, 2 bad arguments.
+#include "headless/files/plugin_data.h"
+#include "headless/lwo2/lwo2_writer.h"
+#include "headless/lws/lws_reader.h"
+#include "import_plan.h"
+#include "scene_text.h"
+#include "sequence_file_reader.h"
+#include "settings_block.h"
+#include "shape/output_file.h"
+#include "shape_file_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kExporterServer[] = "KestrelKSHExporter";
+constexpr char kMasterHandlerClass[] = "MasterHandler";
+
+constexpr const char* kUsage =
+    "usage: kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--quiet]\n"
+    "\n"
+    "Writes a Kestrel shape file back as a scene file and object files that the host loads,\n"
+    "with the exporter's settings that export the shape again. The object files go into a\n"
+    "folder beside the scene, named after it (OUT-objects), one per object and detail level.\n"
+    "\n"
+    "  -o OUT.lws        the scene file to write (default: the shape's name with .lws, in the\n"
+    "                    current folder)\n"
+    "  --kam FILE.kam    also import the sequences of a sequence file, on the nodes of the same names\n"
+    "  --quiet           do not list what the host's files cannot hold\n"
+    "  --help            print this text\n"
+    "  --version         print the version\n"
+    "\n"
+    "Exit status: 0 written, 1 a file could not be read or written, 2 usage error.\n";
+
+struct Options {
+    std::string shape;
+    std::string output;
+    std::vector<std::string> kams;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+int usageError(const std::string& problem) {
+    std::cerr << "kshimport: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+std::string parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+        } else if (arg == "-o" || arg == "--output" || arg == "--kam") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0')
+                return std::string(arg) + " needs a file name";
+            (arg == "--kam" ? options.kams.emplace_back() : options.output) = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && options.shape.empty()) {
+            options.shape = arg;
+        } else {
+            return "unknown argument " + std::string(arg);
+        }
+    }
+    if (!options.help && !options.version && options.shape.empty())
+        return "the shape file to import is missing";
+    return {};
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::uint8_t buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(readErrno);
+        return false;
+    }
+    return true;
+}
+
+bool samePath(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec))
+        return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// Through the one safe writer: a failed write leaves an earlier file as it was.
+std::string writeFile(const fs::path& path, std::string_view bytes) {
+    KSH::OutputFile file(path.string());
+    if (!file.open())
+        return path.string() + ": cannot create the file";
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string problem;
+    if (!file.commit(problem))
+        return path.string() + ": " + problem;
+    return {};
+}
+
+struct Written {
+    fs::path path;
+    std::string bytes;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (std::string problem = parse(argc, argv, options); !problem.empty())
+        return usageError(problem);
+    if (options.help) {
+        std::cout << kUsage;
+        return kExitWritten;
+    }
+    if (options.version) {
+        std::cout << "kshimport " << KESTREL_VERSION << "\n";
+        return kExitWritten;
+    }
+
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(options.shape, bytes, error)) {
+        std::cerr << "error: " << error << "\n";
+        return kExitFailed;
+    }
+    const kshinfo::ReadResult<kshinfo::ShapeFileInfo> shape = kshinfo::readShapeFile(bytes);
+    if (!shape.file) {
+        std::cerr << "error: " << options.shape << ": " << shape.error << "\n";
+        return kExitFailed;
+    }
+    std::vector<kshimport::SequenceSource> sequenceFiles;
+    for (const std::string& kam : options.kams) {
+        std::vector<std::uint8_t> kamBytes;
+        if (!readWholeFile(kam, kamBytes, error)) {
+            std::cerr << "error: " << error << "\n";
+            return kExitFailed;
+        }
+        kshinfo::ReadResult<kshinfo::SequenceFileInfo> read = kshinfo::readSequenceFile(kamBytes);
+        if (!read.file) {
+            std::cerr << "error: " << kam << ": " << read.error << "\n";
+            return kExitFailed;
+        }
+        sequenceFiles.push_back({kam, std::move(*read.file)});
+    }
+
+    const fs::path shapePath = options.shape;
+    const fs::path scenePath =
+        options.output.empty() ? fs::path(shapePath.stem().string() + ".lws") : fs::path(options.output);
+    const std::string objectFolder = scenePath.stem().string() + "-objects";
+    kshimport::Plan plan =
+        kshimport::planImport(*shape.file, sequenceFiles, objectFolder, shapePath.stem().string() + ".ksh");
+    kshimport::numberItems(plan);
+
+    // Everything is made before anything is written.
+    std::vector<Written> files;
+    for (const kshimport::ObjectFile& object : plan.objectFiles) {
+        const headless::lwo2::WriteResult written = headless::lwo2::writeLwo2(object.object);
+        if (!written.ok()) {
+            std::cerr << "error: " << object.path << ": " << written.error << "\n";
+            return kExitFailed;
+        }
+        files.push_back(
+            {scenePath.parent_path() / object.path, std::string(written.bytes.begin(), written.bytes.end())});
+    }
+    const std::string text = kshimport::sceneText(plan);
+    const headless::lws::ReadResult scene = headless::lws::readLws(text, scenePath.string());
+    if (!scene.ok()) {
+        std::cerr << "error: the scene made for " << options.shape << " does not read back: " << scene.error
+                  << "\n";
+        return kExitFailed;
+    }
+    headless::SaveStream settings(headless::Encoding::Text);
+    kshimport::saveSettings(plan, settings);
+    const headless::lws::WriteResult withSettings =
+        headless::files::withPluginData(*scene.scene, kMasterHandlerClass, kExporterServer, settings);
+    if (!withSettings.ok()) {
+        std::cerr << "error: " << scenePath.string() << ": " << withSettings.error << "\n";
+        return kExitFailed;
+    }
+    files.push_back({scenePath, withSettings.text});
+
+    for (const Written& file : files) {
+        for (const std::string& input : [&] {
+                 std::vector<std::string> inputs{options.shape};
+                 inputs.insert(inputs.end(), options.kams.begin(), options.kams.end());
+                 return inputs;
+             }()) {
+            if (samePath(file.path, input)) {
+                std::cerr << "error: " << file.path.string() << " would overwrite the file being imported\n";
+                return kExitFailed;
+            }
+        }
+    }
+    if (!options.quiet)
+        for (const std::string& note : plan.notes)
+            std::cerr << "info: " << note << "\n";
+    std::error_code ec;
+    fs::create_directories(scenePath.parent_path() / objectFolder, ec);
+    if (ec) {
+        std::cerr << "error: " << (scenePath.parent_path() / objectFolder).string()
+                  << ": cannot create the folder: " << ec.message() << "\n";
+        return kExitFailed;
+    }
+    for (const Written& file : files) {
+        if (std::string problem = writeFile(file.path, file.bytes); !problem.empty()) {
+            std::cerr << "error: " << problem << "\n";
+            return kExitFailed;
+        }
+    }
+    return kExitWritten;
+}
