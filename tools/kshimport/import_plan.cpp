@@ -648,13 +648,16 @@ private:
         }
     }
 
+    // Sequence files store the ground translation in the host's axes, shapes
+    // in their own.
     void addGround(SavedSequence& saved, const kshinfo::Sequence& sequence,
-                   const std::vector<kshinfo::Point>& ground) {
+                   const std::vector<kshinfo::Point>& ground, bool hostAxes) {
         if (sequence.groundKeyCount <= 0)
             return;
         const kshinfo::Point& g = ground[static_cast<std::size_t>(sequence.firstGroundKey)];
         saved.useGroundTransform = 1;
-        saved.groundTranslation = {g.x, g.z, g.y};
+        saved.groundTranslation =
+            hostAxes ? std::array<float, 3>{g.x, g.y, g.z} : std::array<float, 3>{g.x, g.z, g.y};
         if (sequence.groundKeyCount > 1)
             note("sequence " + sequence.name + ": only the first of its " +
                  std::to_string(sequence.groundKeyCount) + " ground keys is carried");
@@ -757,7 +760,7 @@ private:
             if (!sequence.sets[set].members.empty())
                 note("sequence " + sequence.name + ": its " + kshinfo::kSetNames[set] + " are not carried");
         addTriggers(saved, sequence, m_Shape.triggers);
-        addGround(saved, sequence, m_Shape.groundTranslations);
+        addGround(saved, sequence, m_Shape.groundTranslations, false);
         m_Plan.settings.sequences.push_back(std::move(saved));
         return start + sequence.keyframeCount + 1;
     }
@@ -780,7 +783,7 @@ private:
             },
             [&](std::int32_t n) { return source.file + " node " + names[static_cast<std::size_t>(n)]; });
         addTriggers(saved, sequence, source.info.triggers);
-        addGround(saved, sequence, source.info.groundTranslations);
+        addGround(saved, sequence, source.info.groundTranslations, true);
         m_Plan.settings.sequences.push_back(std::move(saved));
         return start + sequence.keyframeCount + 1;
     }

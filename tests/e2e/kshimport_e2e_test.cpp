@@ -1,0 +1,333 @@
+// kshimport end to end: a shape imported into the host's files and exported
+// again gives the same shape, field by field, as kshinfo's reader reads both:
+// the demo (and its sequence file) and the export of every sample scene.
+// Also the command line's own behaviour.
+#include "process.h"
+#include "sequence_file_reader.h"
+#include "shape_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Outcome;
+using e2e::quoted;
+using kshinfo::Quat16;
+using kshinfo::SequenceFileInfo;
+using kshinfo::ShapeFileInfo;
+
+const fs::path kExamples = KESTREL_EXAMPLES_DIR;
+const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
+
+// Material flags that a surface setting carries: the base bits,
+// transparency, luminosity, no reflection and the reflectance map. The
+// others need the exporter's material attributes, which kshimport reports.
+constexpr std::uint32_t kCarriedMaterialFlags = 0x80000067;
+// A stored quaternion component is truncated to 1/32767; turning it into
+// angles and back may move it by a few steps.
+constexpr int kQuatSteps = 4;
+
+ShapeFileInfo readShape(const fs::path& path) {
+    const std::string bytes = e2e::slurp(path);
+    auto read =
+        kshinfo::readShapeFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(read.file) << path << ": " << read.error;
+    return read.file ? *read.file : ShapeFileInfo{};
+}
+
+SequenceFileInfo readSequences(const fs::path& path) {
+    const std::string bytes = e2e::slurp(path);
+    auto read = kshinfo::readSequenceFile(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(read.file) << path << ": " << read.error;
+    return read.file ? *read.file : SequenceFileInfo{};
+}
+
+// q and -q are the same rotation.
+void expectSameRotation(const Quat16& a, const Quat16& b, const std::string& what) {
+    const auto near = [](const Quat16& p, const Quat16& q, int sign) {
+        return std::abs(p.x - sign * q.x) <= kQuatSteps && std::abs(p.y - sign * q.y) <= kQuatSteps &&
+               std::abs(p.z - sign * q.z) <= kQuatSteps && std::abs(p.w - sign * q.w) <= kQuatSteps;
+    };
+    EXPECT_TRUE(near(a, b, 1) || near(a, b, -1))
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") against (" << b.x << ", "
+        << b.y << ", " << b.z << ", " << b.w << ")";
+}
+
+void expectNear(const kshinfo::Point& a, const kshinfo::Point& b, float tolerance, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+float span(const ShapeFileInfo& shape) {
+    const kshinfo::Bounds& b = shape.bounds;
+    return std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z, 1.0f});
+}
+
+// The keys of one sequence, compared member by member.
+template <typename File>
+void expectSameSequence(const kshinfo::Sequence& a, const File& fa, const kshinfo::Sequence& b,
+                        const File& fb, const std::vector<kshinfo::Trigger>& ta,
+                        const std::vector<kshinfo::Trigger>& tb, float tolerance, const std::string& what) {
+    EXPECT_EQ(a.name, b.name) << what;
+    // IFL materials are not carried, so neither is their set.
+    EXPECT_EQ(a.flags, b.flags) << what;
+    EXPECT_EQ(a.keyframeCount, b.keyframeCount) << what;
+    EXPECT_FLOAT_EQ(a.duration, b.duration) << what;
+    EXPECT_EQ(a.priority, b.priority) << what;
+    EXPECT_EQ(a.groundKeyCount, b.groundKeyCount) << what;
+    for (kshinfo::SetKind set :
+         {kshinfo::RotationNodes, kshinfo::TranslationNodes, kshinfo::ScaleNodes, kshinfo::VisibilityObjects})
+        EXPECT_EQ(a.sets[set].members, b.sets[set].members) << what << " " << kshinfo::kSetNames[set];
+    ASSERT_EQ(a.triggerCount, b.triggerCount) << what;
+    for (std::int32_t t = 0; t < a.triggerCount; ++t) {
+        const kshinfo::Trigger& x = ta[static_cast<std::size_t>(a.firstTrigger + t)];
+        const kshinfo::Trigger& y = tb[static_cast<std::size_t>(b.firstTrigger + t)];
+        EXPECT_EQ(x.state, y.state) << what << " trigger " << t;
+        EXPECT_FLOAT_EQ(x.position, y.position) << what << " trigger " << t;
+    }
+    const std::int64_t k = a.keyframeCount;
+    const std::size_t rotations = a.sets[kshinfo::RotationNodes].members.size();
+    const std::size_t translations = a.sets[kshinfo::TranslationNodes].members.size();
+    if (k != b.keyframeCount || rotations != b.sets[kshinfo::RotationNodes].members.size() ||
+        translations != b.sets[kshinfo::TranslationNodes].members.size())
+        return;
+    for (std::int64_t j = 0; j < static_cast<std::int64_t>(rotations) * k; ++j)
+        expectSameRotation(fa.rotations[static_cast<std::size_t>(a.firstRotationKey + j)],
+                           fb.rotations[static_cast<std::size_t>(b.firstRotationKey + j)],
+                           what + " rotation key " + std::to_string(j));
+    for (std::int64_t j = 0; j < static_cast<std::int64_t>(translations) * k; ++j)
+        expectNear(fa.translations[static_cast<std::size_t>(a.firstTranslationKey + j)],
+                   fb.translations[static_cast<std::size_t>(b.firstTranslationKey + j)], tolerance,
+                   what + " translation key " + std::to_string(j));
+    if (a.groundKeyCount > 0 && b.groundKeyCount > 0)
+        expectNear(fa.ground[static_cast<std::size_t>(a.firstGroundKey)],
+                   fb.ground[static_cast<std::size_t>(b.firstGroundKey)], tolerance, what + " ground");
+}
+
+// The key lists of a shape or a sequence file under one set of names.
+struct Keys {
+    const std::vector<Quat16>& rotations;
+    const std::vector<kshinfo::Point>& translations;
+    const std::vector<kshinfo::Point>& ground;
+};
+
+void expectSameShape(const ShapeFileInfo& a, const ShapeFileInfo& b, const std::string& what) {
+    const float tolerance = 1e-4f * span(a);
+    const auto names = [](const ShapeFileInfo& s, auto index) {
+        return s.names[static_cast<std::size_t>(index)];
+    };
+
+    ASSERT_EQ(a.nodes.size(), b.nodes.size()) << what;
+    for (std::size_t n = 0; n < a.nodes.size(); ++n) {
+        const std::string node = what + " node " + names(a, a.nodes[n].nameIndex);
+        EXPECT_EQ(names(a, a.nodes[n].nameIndex), names(b, b.nodes[n].nameIndex)) << node;
+        EXPECT_EQ(a.nodes[n].parentIndex, b.nodes[n].parentIndex) << node;
+        expectNear(a.restTranslations[n], b.restTranslations[n], tolerance, node);
+        expectSameRotation(a.restRotations[n], b.restRotations[n], node);
+    }
+
+    ASSERT_EQ(a.objects.size(), b.objects.size()) << what;
+    for (std::size_t o = 0; o < a.objects.size(); ++o) {
+        const kshinfo::Object& x = a.objects[o];
+        const kshinfo::Object& y = b.objects[o];
+        const std::string object = what + " object " + names(a, x.nameIndex);
+        EXPECT_EQ(names(a, x.nameIndex), names(b, y.nameIndex)) << object;
+        EXPECT_EQ(x.nodeIndex, y.nodeIndex) << object;
+        ASSERT_EQ(x.meshCount, y.meshCount) << object;
+        for (std::int32_t m = 0; m < x.meshCount; ++m) {
+            const kshinfo::Mesh& p = a.meshes[static_cast<std::size_t>(x.firstMesh + m)];
+            const kshinfo::Mesh& q = b.meshes[static_cast<std::size_t>(y.firstMesh + m)];
+            EXPECT_EQ(p.type, q.type) << object << " mesh " << m;
+            EXPECT_EQ(p.triangleCount, q.triangleCount) << object << " mesh " << m;
+            EXPECT_EQ(p.flags, q.flags) << object << " mesh " << m;
+            EXPECT_EQ(p.boneNodes, q.boneNodes) << object << " mesh " << m;
+        }
+    }
+
+    ASSERT_EQ(a.details.size(), b.details.size()) << what;
+    for (std::size_t d = 0; d < a.details.size(); ++d) {
+        EXPECT_EQ(names(a, a.details[d].nameIndex), names(b, b.details[d].nameIndex))
+            << what << " detail " << d;
+        EXPECT_EQ(a.details[d].size, b.details[d].size) << what << " detail " << d;
+        EXPECT_EQ(a.details[d].subShapeIndex, b.details[d].subShapeIndex) << what << " detail " << d;
+        EXPECT_EQ(a.details[d].objectDetailIndex, b.details[d].objectDetailIndex) << what << " detail " << d;
+        EXPECT_EQ(a.details[d].polygonCount, b.details[d].polygonCount) << what << " detail " << d;
+    }
+
+    expectNear(a.bounds.min, b.bounds.min, tolerance, what + " bounds min");
+    expectNear(a.bounds.max, b.bounds.max, tolerance, what + " bounds max");
+    EXPECT_NEAR(a.bounds.radius, b.bounds.radius, tolerance) << what;
+
+    // Materials by name and carried flags; the host's surfaces of further
+    // detail levels may repeat one.
+    const auto materials = [](const ShapeFileInfo& s) {
+        std::set<std::tuple<std::string, std::uint32_t, float>> set;
+        for (const kshinfo::Material& m : s.materials)
+            set.insert({m.name, m.flags & kCarriedMaterialFlags, m.reflectionStrength});
+        return set;
+    };
+    EXPECT_EQ(materials(a), materials(b)) << what;
+
+    ASSERT_EQ(a.sequences.size(), b.sequences.size()) << what;
+    const Keys ka{a.nodeRotations, a.nodeTranslations, a.groundTranslations};
+    const Keys kb{b.nodeRotations, b.nodeTranslations, b.groundTranslations};
+    for (std::size_t s = 0; s < a.sequences.size(); ++s) {
+        kshinfo::Sequence x = a.sequences[s];
+        x.sets[kshinfo::AnimatedIflMaterials] = b.sequences[s].sets[kshinfo::AnimatedIflMaterials];
+        expectSameSequence(x, ka, b.sequences[s], kb, a.triggers, b.triggers, tolerance,
+                           what + " sequence " + x.name);
+        // Visibility keys.
+        const std::int64_t states =
+            static_cast<std::int64_t>(x.sets[kshinfo::VisibilityObjects].members.size()) * x.keyframeCount;
+        for (std::int64_t j = 0; j < states; ++j)
+            EXPECT_NEAR(
+                a.objectStates[static_cast<std::size_t>(x.firstObjectStateKey + j)].visibility,
+                b.objectStates[static_cast<std::size_t>(b.sequences[s].firstObjectStateKey + j)].visibility,
+                1e-5)
+                << what << " visibility key " << j;
+    }
+}
+
+class KshimportTest : public ::testing::Test {
+protected:
+    Outcome run(const std::string& program, const std::string& args) {
+        return e2e::run(folder, program, args, e2e::inFolder(folder));
+    }
+    Outcome kshexport(const std::string& args) { return run(KSHEXPORT_EXE, args); }
+    Outcome kshimport(const std::string& args) { return run(KSHIMPORT_EXE, args); }
+
+    // Imports `shape` into DIR/NAME.lws and exports that scene to
+    // DIR/NAME.ksh (with `exportArgs` added), expecting both to succeed.
+    fs::path roundTrip(const fs::path& shape, const std::string& name, const std::string& exportArgs = "") {
+        const fs::path dir = folder / (name + "-import");
+        fs::create_directories(dir);
+        const Outcome imported = kshimport(quoted(shape) + " -o " + quoted(dir / (name + ".lws")));
+        EXPECT_EQ(imported.status, 0) << name << "\n" << imported.err;
+        const fs::path again = dir / (name + ".ksh");
+        const Outcome exported =
+            kshexport(quoted(dir / (name + ".lws")) + " --quiet -o " + quoted(again) + exportArgs);
+        EXPECT_EQ(exported.status, 0) << name << "\n" << exported.err;
+        return again;
+    }
+
+    e2e::TestFolder scratch{"kshimport_e2e"};
+    const fs::path& folder = scratch.path;
+};
+
+TEST_F(KshimportTest, TheDemoImportedAndExportedAgainIsTheSameShapeAndSequenceFile) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh --kam sail=sail.kam").status,
+              0);
+    const fs::path again =
+        roundTrip(folder / "demo.ksh", "demo", " --kam sail=" + quoted(folder / "again.kam"));
+    expectSameShape(readShape(folder / "demo.ksh"), readShape(again), "demo");
+
+    const SequenceFileInfo a = readSequences(folder / "sail.kam");
+    const SequenceFileInfo b = readSequences(folder / "again.kam");
+    EXPECT_EQ(a.nodeNames, b.nodeNames);
+    ASSERT_EQ(a.sequences.size(), b.sequences.size());
+    const Keys ka{a.rotations, a.translations, a.groundTranslations};
+    const Keys kb{b.rotations, b.translations, b.groundTranslations};
+    for (std::size_t s = 0; s < a.sequences.size(); ++s)
+        expectSameSequence(a.sequences[s], ka, b.sequences[s], kb, a.triggers, b.triggers, 1e-4f, "sail.kam");
+}
+
+TEST_F(KshimportTest, EverySampleSceneExportedImportedAndExportedAgainIsTheSameShape) {
+    if (!fs::is_directory(kScenes))
+        GTEST_SKIP() << "no sample scenes at " << kScenes;
+    int scenes = 0;
+    for (const auto& entry : fs::directory_iterator(kScenes)) {
+        if (entry.path().extension() != ".lws")
+            continue;
+        ++scenes;
+        const std::string name = entry.path().stem().string();
+        const fs::path first = folder / (name + ".ksh");
+        ASSERT_EQ(
+            kshexport(quoted(entry.path()) + " --export-all --sequence move:0:40 --quiet -o " + quoted(first))
+                .status,
+            0)
+            << name;
+        expectSameShape(readShape(first), readShape(roundTrip(first, name)), name);
+    }
+    EXPECT_GT(scenes, 0);
+}
+
+TEST_F(KshimportTest, AKamFileAddsItsSequencesOnTheNodesOfTheSameNames) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh --kam sail=sail.kam").status,
+              0);
+    ASSERT_EQ(kshimport("demo.ksh -o both.lws --kam sail.kam --quiet").status, 0);
+    ASSERT_EQ(kshexport("both.lws --quiet -o both.ksh").status, 0);
+    const ShapeFileInfo demo = readShape(folder / "demo.ksh");
+    const ShapeFileInfo both = readShape(folder / "both.ksh");
+    ASSERT_EQ(both.sequences.size(), 2u);
+    const Keys kd{demo.nodeRotations, demo.nodeTranslations, demo.groundTranslations};
+    const Keys kb{both.nodeRotations, both.nodeTranslations, both.groundTranslations};
+    // The sequence file holds no visibility, so the second copy animates
+    // the nodes alone.
+    kshinfo::Sequence expected = demo.sequences[0];
+    expected.sets[kshinfo::VisibilityObjects] = both.sequences[1].sets[kshinfo::VisibilityObjects];
+    expected.sets[kshinfo::AnimatedIflMaterials] = both.sequences[1].sets[kshinfo::AnimatedIflMaterials];
+    expectSameSequence(expected, kd, both.sequences[1], kb, demo.triggers, both.triggers, 1e-4f,
+                       "sail from kam");
+}
+
+TEST_F(KshimportTest, WhatTheHostsFilesCannotHoldIsToldAsInfoLines) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
+    const Outcome imported = kshimport("demo.ksh");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    // The demo's flag material is additive and an IFL material.
+    EXPECT_NE(imported.err.find("info: material flag01 is an IFL material"), std::string::npos)
+        << imported.err;
+    EXPECT_NE(imported.err.find("info: material flag01: flags 0x08000008"), std::string::npos)
+        << imported.err;
+    EXPECT_TRUE(fs::exists(folder / "demo.lws"));
+    EXPECT_TRUE(fs::exists(folder / "demo-objects/hull.lwo"));
+    EXPECT_EQ(kshimport("demo.ksh -o quiet.lws --quiet").err, "");
+}
+
+TEST_F(KshimportTest, CommandLine) {
+    const Outcome help = kshimport("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: kshimport SHAPE.ksh"), std::string::npos);
+    const Outcome version = kshimport("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kshimport ", 0), 0u) << version.out;
+    for (const char* args : {"", "a.ksh b.ksh", "a.ksh -o", "a.ksh --kam", "a.ksh --nonsense"})
+        EXPECT_EQ(kshimport(args).status, 2) << args;
+    EXPECT_EQ(kshimport("missing.ksh").status, 1);
+}
+
+TEST_F(KshimportTest, AHostileOrDamagedShapeIsRefusedAndNothingIsWritten) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
+    std::string bytes = e2e::slurp(folder / "demo.ksh");
+    bytes[4] = '\x7F'; // the data block's size
+    std::ofstream(folder / "bad.ksh", std::ios::binary) << bytes;
+    const Outcome refused = kshimport("bad.ksh -o bad.lws");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("error: bad.ksh:"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(folder / "bad.lws"));
+    EXPECT_FALSE(fs::exists(folder / "bad-objects"));
+}
+
+TEST_F(KshimportTest, TheShapeBeingReadIsNeverOverwritten) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
+    const std::string before = e2e::slurp(folder / "demo.ksh");
+    const Outcome refused = kshimport("demo.ksh -o demo.ksh");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("would overwrite the file being imported"), std::string::npos) << refused.err;
+    EXPECT_EQ(e2e::slurp(folder / "demo.ksh"), before);
+}
+
+} // namespace
