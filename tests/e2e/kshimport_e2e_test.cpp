@@ -264,6 +264,30 @@ TEST_F(KshimportTest, EverySampleSceneExportedImportedAndExportedAgainIsTheSameS
     EXPECT_GT(scenes, 0);
 }
 
+// Each sample object alone in a scene of its own, exported whole.
+TEST_F(KshimportTest, EverySampleObjectExportedImportedAndExportedAgainIsTheSameShape) {
+    const fs::path objects = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/objects";
+    if (!fs::is_directory(objects))
+        GTEST_SKIP() << "no sample objects at " << objects;
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(objects)) {
+        if (entry.path().extension() != ".lwo")
+            continue;
+        ++count;
+        const std::string name = entry.path().stem().string();
+        std::ofstream(folder / (name + ".lws"))
+            << "LWSC\n5\n\nFirstFrame 1\nLastFrame 60\nFramesPerSecond 30\n\n"
+            << "LoadObjectLayer 1 10000000 " << entry.path().string() << "\n";
+        const fs::path first = folder / (name + ".ksh");
+        ASSERT_EQ(
+            kshexport(quoted(folder / (name + ".lws")) + " --export-all --quiet -o " + quoted(first)).status,
+            0)
+            << name;
+        expectSameShape(readShape(first), readShape(roundTrip(first, name)), name);
+    }
+    EXPECT_GT(count, 0);
+}
+
 TEST_F(KshimportTest, AKamFileAddsItsSequencesOnTheNodesOfTheSameNames) {
     ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh --kam sail=sail.kam").status,
               0);

@@ -104,6 +104,9 @@ public:
         if (m_Shape.decals.size() > 0)
             note("the shape's " + std::to_string(m_Shape.decals.size()) +
                  " decals are not carried: the host's files have no place for them");
+        if (std::any_of(m_Shape.meshes.begin(), m_Shape.meshes.end(),
+                        [](const Mesh& mesh) { return !mesh.normals.empty(); }))
+            note("the stored vertex normals are not carried: the host's smoothing makes them anew");
         if (m_Shape.counts.nodeOrientedScales > 0)
             note("oriented scale keys are not carried: the exporter does not make them");
         return std::move(m_Plan);
@@ -120,10 +123,8 @@ private:
 
     void classifyDetails() {
         for (const kshinfo::Detail& detail : m_Shape.details) {
-            if (detail.size < 0) {
-                m_HasCollisionDetail = true;
+            if (detail.size < 0)
                 continue;
-            }
             DetailLevel level;
             level.pixelSize = static_cast<std::int32_t>(detail.size);
             if (detail.subShapeIndex == -1) {
@@ -826,7 +827,6 @@ private:
     std::set<std::int32_t> m_NotedMaterials;
     std::set<std::string> m_NotedIfl;
     std::int32_t m_Root = -1;
-    bool m_HasCollisionDetail = false;
 };
 
 } // namespace
