@@ -4,11 +4,15 @@
 // exporter's settings in it and one object file per object and detail
 // level, in a folder beside the scene:
 //
-//   kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--quiet]
+//   kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--plugin FILE.p] [--quiet]
+//
+// The scene is loaded into the headless host with the exporter's plug-in
+// file (the one installed beside this program, else the one the build
+// made), and its block is the one the exporter saves for the settings.
 //
 // What the host's files cannot hold is listed as "info:" lines. Exit codes:
 // 0 written, 1 a file could not be read or written, 2 bad arguments.
-#include "headless/files/plugin_data.h"
+#include "exporter_settings.h"
 #include "headless/lwo2/lwo2_writer.h"
 #include "headless/lws/lws_reader.h"
 #include "import_plan.h"
@@ -36,11 +40,11 @@ constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kExporterServer[] = "KestrelKSHExporter";
-constexpr char kMasterHandlerClass[] = "MasterHandler";
+// The exporter's file as the build installs it beside the tools.
+constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
 
 constexpr const char* kUsage =
-    "usage: kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--quiet]\n"
+    "usage: kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--plugin FILE.p] [--quiet]\n"
     "\n"
     "Writes a Kestrel shape file back as a scene file and object files that the host loads,\n"
     "with the exporter's settings that export the shape again. The object files go into a\n"
@@ -49,6 +53,8 @@ constexpr const char* kUsage =
     "  -o OUT.lws        the scene file to write (default: the shape's name with .lws, in the\n"
     "                    current folder)\n"
     "  --kam FILE.kam    also import the sequences of a sequence file, on the nodes of the same names\n"
+    "  --plugin FILE.p   the exporter's plug-in file that loads the scene and saves its settings\n"
+    "                    (default: the KestrelKSHExporter.p installed beside kshimport)\n"
     "  --quiet           do not list what the host's files cannot hold\n"
     "  --help            print this text\n"
     "  --version         print the version\n"
@@ -59,6 +65,7 @@ struct Options {
     std::string shape;
     std::string output;
     std::vector<std::string> kams;
+    std::string plugin;
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -78,10 +85,13 @@ std::string parse(int argc, char** argv, Options& options) {
             options.version = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
-        } else if (arg == "-o" || arg == "--output" || arg == "--kam") {
+        } else if (arg == "-o" || arg == "--output" || arg == "--kam" || arg == "--plugin") {
             if (i + 1 >= argc || *argv[i + 1] == '\0')
                 return std::string(arg) + " needs a file name";
-            (arg == "--kam" ? options.kams.emplace_back() : options.output) = argv[++i];
+            std::string& value = arg == "--kam"      ? options.kams.emplace_back()
+                                 : arg == "--plugin" ? options.plugin
+                                                     : options.output;
+            value = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.shape.empty()) {
             options.shape = arg;
         } else {
@@ -113,6 +123,22 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
+// The plug-in file to run: the one asked for, else the one installed
+// beside this program, else the one the build made.
+std::string pluginFile(const Options& options) {
+    if (!options.plugin.empty())
+        return options.plugin;
+    std::error_code error;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() / kPluginFileName;
+    if (!error && fs::exists(beside, error))
+        return beside.string();
+#ifdef KESTREL_DEFAULT_PLUGIN_FILE
+    return KESTREL_DEFAULT_PLUGIN_FILE;
+#else
+    return kPluginFileName;
+#endif
+}
+
 bool samePath(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     if (fs::exists(a, ec) && fs::exists(b, ec))
@@ -130,6 +156,12 @@ std::string writeFile(const fs::path& path, std::string_view bytes) {
     if (!file.commit(problem))
         return path.string() + ": " + problem;
     return {};
+}
+
+std::vector<std::string> inputs(const Options& options) {
+    std::vector<std::string> files{options.shape};
+    files.insert(files.end(), options.kams.begin(), options.kams.end());
+    return files;
 }
 
 struct Written {
@@ -197,6 +229,15 @@ int main(int argc, char** argv) {
         files.push_back(
             {scenePath.parent_path() / object.path, std::string(written.bytes.begin(), written.bytes.end())});
     }
+    for (const Written& file : files) {
+        for (const std::string& input : inputs(options)) {
+            if (samePath(file.path, input) || samePath(scenePath, input)) {
+                std::cerr << "error: " << (samePath(file.path, input) ? file.path : scenePath).string()
+                          << " would overwrite the file being imported\n";
+                return kExitFailed;
+            }
+        }
+    }
     const std::string text = kshimport::sceneText(plan);
     const headless::lws::ReadResult scene = headless::lws::readLws(text, scenePath.string());
     if (!scene.ok()) {
@@ -204,31 +245,10 @@ int main(int argc, char** argv) {
                   << "\n";
         return kExitFailed;
     }
-    headless::SaveStream settings(headless::Encoding::Text);
-    kshimport::saveSettings(plan, settings);
-    const headless::lws::WriteResult withSettings =
-        headless::files::withPluginData(*scene.scene, kMasterHandlerClass, kExporterServer, settings);
-    if (!withSettings.ok()) {
-        std::cerr << "error: " << scenePath.string() << ": " << withSettings.error << "\n";
-        return kExitFailed;
-    }
-    files.push_back({scenePath, withSettings.text});
-
-    for (const Written& file : files) {
-        for (const std::string& input : [&] {
-                 std::vector<std::string> inputs{options.shape};
-                 inputs.insert(inputs.end(), options.kams.begin(), options.kams.end());
-                 return inputs;
-             }()) {
-            if (samePath(file.path, input)) {
-                std::cerr << "error: " << file.path.string() << " would overwrite the file being imported\n";
-                return kExitFailed;
-            }
-        }
-    }
     if (!options.quiet)
         for (const std::string& note : plan.notes)
             std::cerr << "info: " << note << "\n";
+
     std::error_code ec;
     fs::create_directories(scenePath.parent_path() / objectFolder, ec);
     if (ec) {
@@ -241,6 +261,23 @@ int main(int argc, char** argv) {
             std::cerr << "error: " << problem << "\n";
             return kExitFailed;
         }
+    }
+    // The objects are in place: the host loads the scene, and the exporter
+    // saves its settings into it.
+    headless::SaveStream settings(headless::Encoding::Text);
+    kshimport::saveSettings(plan, settings);
+    const kshimport::SavedScene saved =
+        kshimport::saveThroughExporter(pluginFile(options), *scene.scene, scenePath, settings);
+    if (!options.quiet)
+        for (const std::string& note : saved.notes)
+            std::cerr << "info: " << note << "\n";
+    if (!saved.ok()) {
+        std::cerr << "error: " << scenePath.string() << ": " << saved.error << "\n";
+        return kExitFailed;
+    }
+    if (std::string problem = writeFile(scenePath, saved.text); !problem.empty()) {
+        std::cerr << "error: " << problem << "\n";
+        return kExitFailed;
     }
     return kExitWritten;
 }
