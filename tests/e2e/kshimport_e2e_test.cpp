@@ -30,10 +30,6 @@ using kshinfo::ShapeFileInfo;
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
 
-// Material flags that a surface setting carries: the base bits,
-// transparency, luminosity, no reflection and the reflectance map. The
-// others need the exporter's material attributes, which kshimport reports.
-constexpr std::uint32_t kCarriedMaterialFlags = 0x80000067;
 // A stored quaternion component is truncated to 1/32767; turning it into
 // angles and back may move it by a few steps.
 constexpr int kQuatSteps = 4;
@@ -82,14 +78,13 @@ void expectSameSequence(const kshinfo::Sequence& a, const File& fa, const kshinf
                         const File& fb, const std::vector<kshinfo::Trigger>& ta,
                         const std::vector<kshinfo::Trigger>& tb, float tolerance, const std::string& what) {
     EXPECT_EQ(a.name, b.name) << what;
-    // IFL materials are not carried, so neither is their set.
     EXPECT_EQ(a.flags, b.flags) << what;
     EXPECT_EQ(a.keyframeCount, b.keyframeCount) << what;
     EXPECT_FLOAT_EQ(a.duration, b.duration) << what;
     EXPECT_EQ(a.priority, b.priority) << what;
     EXPECT_EQ(a.groundKeyCount, b.groundKeyCount) << what;
-    for (kshinfo::SetKind set :
-         {kshinfo::RotationNodes, kshinfo::TranslationNodes, kshinfo::ScaleNodes, kshinfo::VisibilityObjects})
+    for (kshinfo::SetKind set : {kshinfo::RotationNodes, kshinfo::TranslationNodes, kshinfo::ScaleNodes,
+                                 kshinfo::VisibilityObjects, kshinfo::AnimatedIflMaterials})
         EXPECT_EQ(a.sets[set].members, b.sets[set].members) << what << " " << kshinfo::kSetNames[set];
     ASSERT_EQ(a.triggerCount, b.triggerCount) << what;
     for (std::int32_t t = 0; t < a.triggerCount; ++t) {
@@ -171,22 +166,28 @@ void expectSameShape(const ShapeFileInfo& a, const ShapeFileInfo& b, const std::
     expectNear(a.bounds.max, b.bounds.max, tolerance, what + " bounds max");
     EXPECT_NEAR(a.bounds.radius, b.bounds.radius, tolerance) << what;
 
-    // Materials by name and carried flags; the host's surfaces of further
-    // detail levels may repeat one.
+    // Materials by name, flags and values; the surfaces of the objects
+    // that stand for further detail levels may repeat one.
     const auto materials = [](const ShapeFileInfo& s) {
-        std::set<std::tuple<std::string, std::uint32_t, float>> set;
+        std::set<std::tuple<std::string, std::uint32_t, float, float>> set;
         for (const kshinfo::Material& m : s.materials)
-            set.insert({m.name, m.flags & kCarriedMaterialFlags, m.reflectionStrength});
+            set.insert({m.name, m.flags, m.reflectionStrength, m.detailScale});
         return set;
     };
     EXPECT_EQ(materials(a), materials(b)) << what;
+    const auto iflNames = [&](const ShapeFileInfo& s) {
+        std::set<std::string> set;
+        for (const kshinfo::IflMaterial& ifl : s.iflMaterials)
+            set.insert(names(s, ifl.nameIndex));
+        return set;
+    };
+    EXPECT_EQ(iflNames(a), iflNames(b)) << what;
 
     ASSERT_EQ(a.sequences.size(), b.sequences.size()) << what;
     const Keys ka{a.nodeRotations, a.nodeTranslations, a.groundTranslations};
     const Keys kb{b.nodeRotations, b.nodeTranslations, b.groundTranslations};
     for (std::size_t s = 0; s < a.sequences.size(); ++s) {
-        kshinfo::Sequence x = a.sequences[s];
-        x.sets[kshinfo::AnimatedIflMaterials] = b.sequences[s].sets[kshinfo::AnimatedIflMaterials];
+        const kshinfo::Sequence& x = a.sequences[s];
         expectSameSequence(x, ka, b.sequences[s], kb, a.triggers, b.triggers, tolerance,
                            what + " sequence " + x.name);
         // Visibility keys.
@@ -311,10 +312,10 @@ TEST_F(KshimportTest, WhatTheHostsFilesCannotHoldIsToldAsInfoLines) {
     ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
     const Outcome imported = kshimport("demo.ksh");
     ASSERT_EQ(imported.status, 0) << imported.err;
-    // The demo's flag material is additive and an IFL material.
-    EXPECT_NE(imported.err.find("info: material flag01 is an IFL material"), std::string::npos)
-        << imported.err;
-    EXPECT_NE(imported.err.find("info: material flag01: flags 0x08000008"), std::string::npos)
+    // The demo's flag material is an IFL material, whose frame list is a
+    // file the shape only names.
+    EXPECT_NE(imported.err.find("info: material flag01 is an IFL material; its frame list (flag01.ifl)"),
+              std::string::npos)
         << imported.err;
     EXPECT_TRUE(fs::exists(folder / "demo.lws"));
     EXPECT_TRUE(fs::exists(folder / "demo-objects/hull.lwo"));

@@ -1,5 +1,6 @@
 #include "import_plan.h"
 
+#include "headless/state.h"
 #include "host_rotation.h"
 
 #include <algorithm>
@@ -27,8 +28,14 @@ constexpr std::uint32_t kEncodedNormals = 0x10000000;
 // exporter's material attributes.
 constexpr std::uint32_t kTransparent = 0x04, kLuminous = 0x20, kNotReflective = 0x40;
 constexpr std::uint32_t kReflectanceMap = 0x80000000;
-constexpr std::uint32_t kCarriedMaterialFlags =
-    0x3 | kTransparent | kLuminous | kNotReflective | kReflectanceMap;
+// Flags of the exporter's material attributes, a shader on the surface.
+constexpr std::uint32_t kAdditive = 0x08, kSubtractive = 0x10, kNoMipMaps = 0x80, kNoMipMapBorders = 0x100;
+constexpr std::uint32_t kIfl = 0x08000000;
+constexpr char kMaterialAttributesServer[] = "KestrelKSH_MaterialAttributes";
+constexpr std::int32_t kMaterialAttributesVersion = 4;
+// The first half of the attributes' keys; the second is the material's
+// index plus one, so the keys stay the same from import to import.
+constexpr std::int32_t kImportedKeySystem = 0x4B534849;
 
 // Sequence flags.
 constexpr std::uint32_t kUniformScale = 0x01, kAlignedScale = 0x02, kBlend = 0x08, kCyclic = 0x10;
@@ -367,12 +374,11 @@ private:
             const kshinfo::Material& map = m_Shape.materials[static_cast<std::size_t>(m.reflectanceMaterial)];
             surface.blocks.push_back(imageBlock(file, lwo2::ids::REFL, map.name));
         }
-        if (m_NotedMaterials.insert(material).second && (m.flags & ~kCarriedMaterialFlags & ~0x08000000u))
-            note("material " + m.name + ": flags 0x" + hex(m.flags & ~kCarriedMaterialFlags) +
-                 " (additive, subtractive, mip-map choices) need the exporter's material attributes, "
-                 "which are not carried");
-        if ((m.flags & 0x08000000) && m_NotedIfl.insert(m.name).second)
-            note("material " + m.name + " is an IFL material; its frame list (.ifl file) is not carried");
+        if (needsAttributes(m))
+            surface.blocks.push_back(attributesBlock(m, material));
+        if ((m.flags & kIfl) && m_NotedIfl.insert(m.name).second)
+            note("material " + m.name + " is an IFL material; its frame list (" + m.name +
+                 ".ifl) is a file of its own and is not carried");
         file.surfaces.push_back(std::move(surface));
         const auto index = static_cast<std::uint32_t>(file.tags.size());
         file.tags.push_back(surfaceName);
@@ -380,12 +386,41 @@ private:
         return index;
     }
 
-    static std::string hex(std::uint32_t value) {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string s(8, '0');
-        for (int i = 7; i >= 0; --i, value >>= 4)
-            s[static_cast<std::size_t>(i)] = digits[value & 0xF];
-        return s;
+    // What only the exporter's material attributes hold: the blend, the
+    // mip-map choices, IFL, the detail scale and an environment-mapped
+    // detail image (whose detail material then lacks 0x40).
+    bool needsAttributes(const kshinfo::Material& m) const {
+        const std::uint32_t attributeFlags = kAdditive | kSubtractive | kNoMipMaps | kNoMipMapBorders | kIfl;
+        return (m.flags & attributeFlags) || m.detailScale != 1.0f ||
+               (m.detailMaterial >= 0 &&
+                (m_Shape.materials[static_cast<std::size_t>(m.detailMaterial)].flags & kNotReflective));
+    }
+
+    static std::array<std::int32_t, 2> attributesKey(std::int32_t material) {
+        return {kImportedKeySystem, material + 1};
+    }
+
+    // The shader block with the attributes' data as the shader saves it.
+    lwo2::Block attributesBlock(const kshinfo::Material& m, std::int32_t material) const {
+        const bool environmentMapped =
+            m.detailMaterial >= 0 &&
+            !(m_Shape.materials[static_cast<std::size_t>(m.detailMaterial)].flags & kNotReflective);
+        headless::SaveStream data(headless::Encoding::Binary);
+        const std::array<std::int32_t, 2> key = attributesKey(material);
+        data.i4({kMaterialAttributesVersion, key[0], key[1]});
+        data.i4({(m.flags & kAdditive)      ? 1
+                 : (m.flags & kSubtractive) ? 2
+                                            : 0,
+                 (m.flags & kNoMipMaps) ? 1 : 0, (m.flags & kNoMipMapBorders) ? 1 : 0,
+                 (m.flags & kIfl) ? 1 : 0});
+        data.fp(m.detailScale);
+        data.i4(environmentMapped ? 1 : 0);
+        lwo2::Block block;
+        block.kind = lwo2::ids::SHDR;
+        block.ordinal = "\x80";
+        block.server = kMaterialAttributesServer;
+        block.serverData.assign(data.bytes().begin(), data.bytes().end());
+        return block;
     }
 
     static lwo2::Block imageBlock(lwo2::Object& file, lwo2::Id channel, const std::string& imageName) {
@@ -752,10 +787,9 @@ private:
             }
             ++v;
         }
-        if (!sequence.sets[kshinfo::AnimatedIflMaterials].members.empty())
-            note("sequence " + sequence.name +
-                 ": the IFL materials it animates need the exporter's material "
-                 "attributes, which are not carried");
+        for (std::int32_t ifl : sequence.sets[kshinfo::AnimatedIflMaterials].members)
+            saved.iflMaterials.push_back(
+                attributesKey(m_Shape.iflMaterials[static_cast<std::size_t>(ifl)].materialIndex));
         for (kshinfo::SetKind set :
              {kshinfo::FrameObjects, kshinfo::MaterialFrameObjects, kshinfo::AnimatedDecals})
             if (!sequence.sets[set].members.empty())
@@ -824,7 +858,6 @@ private:
     std::vector<std::int32_t> m_NodeItem;       // item of each node, -1 for none
     std::vector<std::int32_t> m_LevelItems;     // objects that only stand for a further detail level
     std::set<std::string> m_UsedFiles;
-    std::set<std::int32_t> m_NotedMaterials;
     std::set<std::string> m_NotedIfl;
     std::int32_t m_Root = -1;
 };

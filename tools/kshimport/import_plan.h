@@ -68,6 +68,7 @@ struct SavedSequence {
     std::vector<std::pair<std::int32_t, std::int32_t>> nodes;   // item, flags
     std::vector<std::pair<std::int32_t, std::int32_t>> objects; // item, flags
     std::vector<SavedTrigger> triggers;
+    std::vector<std::array<std::int32_t, 2>> iflMaterials; // material attribute keys
     std::int32_t useGroundTransform = 0;
     std::array<float, 3> groundTranslation{};
 };

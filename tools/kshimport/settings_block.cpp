@@ -24,7 +24,9 @@ void saveSequence(const Plan& plan, const SavedSequence& s, headless::SaveStream
     out.i4(static_cast<std::int32_t>(s.triggers.size()));
     for (const SavedTrigger& t : s.triggers)
         out.i4({t.number, t.frame, t.state, t.invertOnReverse});
-    out.i4(0); // IFL materials
+    out.i4(static_cast<std::int32_t>(s.iflMaterials.size()));
+    for (const auto& key : s.iflMaterials)
+        out.i4({key[0], key[1]});
     out.i4(s.useGroundTransform);
     out.fp({s.groundTranslation[0], s.groundTranslation[1], s.groundTranslation[2]});
 }
