@@ -94,6 +94,7 @@ public:
 
     Plan run(const std::vector<SequenceSource>& sequenceFiles, const std::string& outputName) {
         m_Plan.settings.outputName = outputName;
+        cleanNames();
         classifyDetails();
         classifyObjects();
         findRootAndExtension();
@@ -120,8 +121,23 @@ public:
     }
 
 private:
-    const std::string& name(std::int32_t index) const {
-        return m_Shape.names[static_cast<std::size_t>(index)];
+    const std::string& name(std::int32_t index) const { return m_Names[static_cast<std::size_t>(index)]; }
+
+    // Names go into the scene's lines: a control character in one would
+    // start a line of its own there.
+    std::string cleanName(const std::string& original) {
+        std::string clean = original;
+        for (char& c : clean)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                c = '_';
+        if (clean != original)
+            note("the name \"" + clean + "\" held control characters; they became \"_\"");
+        return clean;
+    }
+
+    void cleanNames() {
+        for (const std::string& original : m_Shape.names)
+            m_Names.push_back(cleanName(original));
     }
 
     void note(const std::string& text) { m_Plan.notes.push_back(text); }
@@ -654,7 +670,7 @@ private:
     // The item of each node member of a set, in member order.
     SavedSequence startSequence(const kshinfo::Sequence& sequence, std::int32_t start) {
         SavedSequence saved;
-        saved.name = sequence.name;
+        saved.name = sequence.nameIndex >= 0 ? name(sequence.nameIndex) : cleanName(sequence.name);
         saved.startFrame = start;
         saved.endFrame = start + sequence.keyframeCount;
         saved.fps = sequence.duration > 0
@@ -803,7 +819,6 @@ private:
     std::int32_t importFileSequence(const SequenceSource& source, const kshinfo::Sequence& sequence,
                                     std::int32_t start) {
         SavedSequence saved = startSequence(sequence, start);
-        saved.name = sequence.name;
         const SequenceKeys keys{&source.info.rotations, &source.info.translations,
                                 &source.info.groundTranslations};
         const auto& names = source.info.nodeNames;
@@ -851,6 +866,7 @@ private:
     }
 
     const ShapeFileInfo& m_Shape;
+    std::vector<std::string> m_Names; // the shape's names, fit for the scene's lines
     std::string m_Folder;
     Plan m_Plan;
     std::vector<ShapeObject> m_Objects;

@@ -2,6 +2,7 @@
 
 #include "headless/lws/lws_model.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,9 +33,13 @@ double degrees(double radians) {
 std::vector<Key> channelKeys(double rest, const std::vector<Key>& keys) {
     std::vector<Key> out{{0, rest}};
     for (const Key& key : keys) {
-        auto at = out.begin();
-        while (at != out.end() && at->frame < key.frame)
-            ++at;
+        // Sequences follow one another, so keys nearly always come in order.
+        if (key.frame > out.back().frame) {
+            out.push_back(key);
+            continue;
+        }
+        auto at = std::lower_bound(out.begin(), out.end(), key.frame,
+                                   [](const Key& k, std::int32_t frame) { return k.frame < frame; });
         if (at != out.end() && at->frame == key.frame)
             at->value = key.value;
         else
