@@ -346,6 +346,26 @@ TEST_F(KshimportTest, AHostileOrDamagedShapeIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(folder / "bad-objects"));
 }
 
+// A name is text the shape file may hold anything in; in a scene file a
+// line break would start an item of its own.
+TEST_F(KshimportTest, ANameWithALineBreakStaysOneNameInTheScene) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
+    std::string bytes = e2e::slurp(folder / "demo.ksh");
+    const std::size_t ship = bytes.find(std::string("Ship\0", 5));
+    ASSERT_NE(ship, std::string::npos);
+    bytes.replace(ship, 4, "S\nLW"); // as long as "Ship"
+    std::ofstream(folder / "odd.ksh", std::ios::binary) << bytes;
+    const Outcome imported = kshimport("odd.ksh");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.err.find("info: the name \"S_LW\" held control characters"), std::string::npos)
+        << imported.err;
+    ASSERT_EQ(kshexport("odd.lws --quiet -o again.ksh").status, 0);
+    const ShapeFileInfo again = readShape(folder / "again.ksh");
+    ASSERT_FALSE(again.nodes.empty());
+    EXPECT_EQ(again.names[static_cast<std::size_t>(again.nodes[0].nameIndex)], "S_LW");
+    EXPECT_EQ(again.nodes.size(), readShape(folder / "demo.ksh").nodes.size());
+}
+
 TEST_F(KshimportTest, TheShapeBeingReadIsNeverOverwritten) {
     ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
     const std::string before = e2e::slurp(folder / "demo.ksh");

@@ -41,6 +41,7 @@ constexpr std::int32_t kImportedKeySystem = 0x4B534849;
 constexpr std::uint32_t kUniformScale = 0x01, kAlignedScale = 0x02, kBlend = 0x08, kCyclic = 0x10;
 
 constexpr char kUvMap[] = "UV";
+constexpr char kNormalMap[] = "Normals";
 constexpr char kNoImage[] = "Unnamed";
 constexpr std::int32_t kSceneFps = 30;
 
@@ -112,9 +113,6 @@ public:
         if (m_Shape.decals.size() > 0)
             note("the shape's " + std::to_string(m_Shape.decals.size()) +
                  " decals are not carried: the host's files have no place for them");
-        if (std::any_of(m_Shape.meshes.begin(), m_Shape.meshes.end(),
-                        [](const Mesh& mesh) { return !mesh.normals.empty(); }))
-            note("the stored vertex normals are not carried: the host's smoothing makes them anew");
         if (m_Shape.counts.nodeOrientedScales > 0)
             note("oriented scale keys are not carried: the exporter does not make them");
         return std::move(m_Plan);
@@ -521,6 +519,7 @@ private:
             }
             layer.vertexMaps.push_back(std::move(uv));
         }
+        addNormalMap(mesh, layer);
         addWeightMaps(mesh, layer);
         file.layers.push_back(std::move(layer));
         return file;
@@ -534,6 +533,26 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The stored normals as the host's normal map, so that the host shows
+    // the shape as the engine does whatever its own smoothing would make.
+    static void addNormalMap(const Mesh& mesh, lwo2::Layer& layer) {
+        if (mesh.normals.size() != mesh.vertices.size())
+            return;
+        lwo2::VertexMap map;
+        map.type = lwo2::toId("NORM");
+        map.name = kNormalMap;
+        map.dimension = 3;
+        for (std::size_t v = 0; v < mesh.normals.size(); ++v) {
+            const kshinfo::Point& n = mesh.normals[v];
+            if (n.x == 0 && n.y == 0 && n.z == 0)
+                continue; // a vertex no face uses has no normal
+            map.points.push_back(static_cast<std::uint32_t>(v));
+            map.values.insert(map.values.end(), {n.x, n.z, n.y});
+        }
+        if (!map.points.empty())
+            layer.vertexMaps.push_back(std::move(map));
     }
 
     // Skin weights as weight maps named after their bones.
