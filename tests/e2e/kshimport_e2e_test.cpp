@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,30 @@ void expectNear(const kshinfo::Point& a, const kshinfo::Point& b, float toleranc
 float span(const ShapeFileInfo& shape) {
     const kshinfo::Bounds& b = shape.bounds;
     return std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z, 1.0f});
+}
+
+// A mesh's triangles as the positions of their corners on a fine grid,
+// each turned to start at its smallest corner (so the winding counts but
+// not the corner it starts at), sorted: the same faces whatever vertices the
+// exporter splits or shares.
+using Corner = std::array<long long, 3>;
+std::vector<std::array<Corner, 3>> faces(const kshinfo::Mesh& mesh) {
+    const auto corner = [&](std::uint16_t index) {
+        const kshinfo::Point& p = mesh.vertices[index];
+        return Corner{std::llround(p.x * 1e3), std::llround(p.y * 1e3), std::llround(p.z * 1e3)};
+    };
+    std::vector<std::array<Corner, 3>> out;
+    for (const kshinfo::Primitive& primitive : mesh.primitives) {
+        for (std::size_t k = 0; k + 2 < primitive.indexCount; k += 3) {
+            std::array<Corner, 3> face;
+            for (std::size_t c = 0; c < 3; ++c)
+                face[c] = corner(mesh.indices[primitive.firstIndex + k + c]);
+            std::rotate(face.begin(), std::min_element(face.begin(), face.end()), face.end());
+            out.push_back(face);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // The keys of one sequence, compared member by member.
@@ -149,6 +174,7 @@ void expectSameShape(const ShapeFileInfo& a, const ShapeFileInfo& b, const std::
             EXPECT_EQ(p.triangleCount, q.triangleCount) << object << " mesh " << m;
             EXPECT_EQ(p.flags, q.flags) << object << " mesh " << m;
             EXPECT_EQ(p.boneNodes, q.boneNodes) << object << " mesh " << m;
+            EXPECT_EQ(faces(p), faces(q)) << object << " mesh " << m;
         }
     }
 

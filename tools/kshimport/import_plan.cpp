@@ -535,19 +535,40 @@ private:
         return false;
     }
 
-    // The stored normals as the host's normal map, so that the host shows
-    // the shape as the engine does whatever its own smoothing would make.
+    // The stored normals as the host's normal map, for the vertices whose
+    // normal is not what the host gives them: the surfaces have no
+    // smoothing, so that is the normal of each face they belong to. The
+    // host's faces turn clockwise, so in the shape's axes a face's normal
+    // is (c - a) x (b - a).
     static void addNormalMap(const Mesh& mesh, lwo2::Layer& layer) {
         if (mesh.normals.size() != mesh.vertices.size())
             return;
+        std::vector<bool> differs(mesh.vertices.size(), false);
+        const auto facet = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+            const kshinfo::Point &p = mesh.vertices[a], &q = mesh.vertices[b], &r = mesh.vertices[c];
+            const double ux = r.x - p.x, uy = r.y - p.y, uz = r.z - p.z;
+            const double vx = q.x - p.x, vy = q.y - p.y, vz = q.z - p.z;
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            for (std::uint16_t v : {a, b, c}) {
+                const kshinfo::Point& n = mesh.normals[v];
+                const double along = length > 0 ? (n.x * nx + n.y * ny + n.z * nz) / length : 0;
+                if (along < 1 - 1e-4)
+                    differs[v] = true;
+            }
+        };
+        for (const kshinfo::Primitive& primitive : mesh.primitives)
+            for (std::size_t k = 0; k + 2 < primitive.indexCount; k += 3)
+                facet(mesh.indices[primitive.firstIndex + k], mesh.indices[primitive.firstIndex + k + 1],
+                      mesh.indices[primitive.firstIndex + k + 2]);
         lwo2::VertexMap map;
         map.type = lwo2::toId("NORM");
         map.name = kNormalMap;
         map.dimension = 3;
         for (std::size_t v = 0; v < mesh.normals.size(); ++v) {
+            if (!differs[v])
+                continue; // flat, or used by no face
             const kshinfo::Point& n = mesh.normals[v];
-            if (n.x == 0 && n.y == 0 && n.z == 0)
-                continue; // a vertex no face uses has no normal
             map.points.push_back(static_cast<std::uint32_t>(v));
             map.values.insert(map.values.end(), {n.x, n.z, n.y});
         }

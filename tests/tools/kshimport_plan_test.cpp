@@ -1,0 +1,202 @@
+// kshimport's plan in process, on shapes written by the shape library and
+// read back by kshinfo's reader: the angles of stored rotations, and what
+// the round trip through the exporter does not show (normal maps, blend
+// keys, billboard words it never makes, the notes for what is dropped).
+#include "host_rotation.h"
+#include "import_plan.h"
+#include "shape/shape.h"
+#include "shape/shape_writer.h"
+#include "shape_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using kshimport::Plan;
+
+constexpr double kPi = std::numbers::pi;
+
+kshinfo::ShapeFileInfo writtenAndRead(const KSH::Shape& shape) {
+    std::ostringstream out;
+    EXPECT_TRUE(KSH::writeShape(shape, out));
+    const std::string bytes = out.str();
+    auto read =
+        kshinfo::readShapeFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(read.file) << read.error;
+    return read.file ? *read.file : kshinfo::ShapeFileInfo{};
+}
+
+// One node "Body-node" holding the object "Body" with one mesh, one detail.
+KSH::Shape oneObject(const KSH::Mesh& mesh) {
+    KSH::Shape shape;
+    shape.nodes.push_back({shape.addName("Body-node"), -1});
+    shape.restRotations.push_back({0, 0, 0, 1});
+    shape.restTranslations.push_back({0, 0, 0});
+    KSH::Detail detail;
+    detail.nameIndex = shape.addName("Detail-1");
+    detail.size = 64;
+    shape.details.push_back(detail);
+    KSH::Object object;
+    object.nameIndex = shape.addName("Body");
+    object.meshCount = 1;
+    object.nodeIndex = 0;
+    shape.objects.push_back(object);
+    shape.objectStates.push_back({1.0f, 0, 0});
+    shape.meshes.push_back(mesh);
+    shape.subShapes.push_back({0, 0, 0, 1, 1, 0});
+    shape.materials.push_back({"wood", 0x43, 0, -1, -1, 1.0f, 0.0f});
+    shape.computeBounds();
+    shape.computeCenter();
+    shape.computeRadius();
+    shape.computeCylinderRadius();
+    return shape;
+}
+
+// Two triangles of a unit quad in the xy plane, wound as the exporter
+// winds faces whose normal is +z.
+KSH::Mesh quad(const std::vector<KSH::Point>& normals) {
+    KSH::Mesh mesh(KSH::Mesh::StandardType);
+    mesh.vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    mesh.texCoords.resize(4);
+    mesh.normals = normals;
+    mesh.encodedNormals.assign(4, 0);
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.primitives = {{0, 6, KSH::Primitive::Indexed | 0}};
+    mesh.verticesPerFrame = 4;
+    mesh.computeBounds();
+    mesh.computeCenter();
+    mesh.computeRadius();
+    return mesh;
+}
+
+const headless::lwo2::VertexMap* normalMap(const Plan& plan) {
+    for (const headless::lwo2::VertexMap& map : plan.objectFiles.at(0).object.layers.at(0).vertexMaps)
+        if (map.type == headless::lwo2::toId("NORM"))
+            return &map;
+    return nullptr;
+}
+
+bool noted(const Plan& plan, const std::string& part) {
+    for (const std::string& note : plan.notes)
+        if (note.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(KshimportRotation, StoredRotationsGiveBackTheirHeadingPitchAndBank) {
+    const struct {
+        double heading, pitch, bank;
+    } cases[] = {{0, 0, 0},        {kPi / 2, 0, 0},  {0, kPi / 6, 0},   {0, 0, -kPi / 4},
+                 {0.3, -0.2, 0.1}, {-2.5, 1.2, 3.0}, {3.1, -1.4, -3.1}, {kPi / 3, kPi / 4, kPi / 5}};
+    for (const auto& c : cases) {
+        // As the exporter stores them: fromEuler(pitch, bank, heading).
+        const KSH::Quat16 stored = KSH::toQuat16(KSH::fromEuler(
+            static_cast<float>(c.pitch), static_cast<float>(c.bank), static_cast<float>(c.heading)));
+        const std::array<double, 3> hpb =
+            kshimport::headingPitchBank(kshimport::fromStored({stored.x, stored.y, stored.z, stored.w}));
+        EXPECT_NEAR(hpb[0], c.heading, 1e-3) << c.heading << " " << c.pitch << " " << c.bank;
+        EXPECT_NEAR(hpb[1], c.pitch, 1e-3) << c.heading << " " << c.pitch << " " << c.bank;
+        EXPECT_NEAR(hpb[2], c.bank, 1e-3) << c.heading << " " << c.pitch << " " << c.bank;
+    }
+}
+
+TEST(KshimportPlan, OnlyNormalsTheHostWouldNotGiveGoIntoTheNormalMap) {
+    const KSH::Point up{0, 0, 1};
+    const Plan flat =
+        kshimport::planImport(writtenAndRead(oneObject(quad({up, up, up, up}))), {}, "o", "x.ksh");
+    EXPECT_EQ(normalMap(flat), nullptr);
+
+    // Vertex 2 leans over: only it is in the map, in the host's axes.
+    const float s = static_cast<float>(std::sqrt(0.5));
+    const Plan bent =
+        kshimport::planImport(writtenAndRead(oneObject(quad({up, up, {s, 0, s}, up}))), {}, "o", "x.ksh");
+    const headless::lwo2::VertexMap* map = normalMap(bent);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->points, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(map->values, (std::vector<float>{s, s, 0}));
+}
+
+TEST(KshimportPlan, ABillboardWordIsDecodedIntoItsDetailSettings) {
+    KSH::Shape shape = oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+    KSH::Detail billboard;
+    billboard.nameIndex = shape.addName("Detail-2");
+    billboard.subShapeIndex = -1;
+    billboard.size = 8;
+    // 12 equator steps, 3 polar steps, angle 0.5 (32/64), level 2, 128 pixels, no poles.
+    billboard.objectDetailIndex =
+        static_cast<std::int32_t>(12u | 3u << 7 | 32u << 13 | 2u << 19 | 128u << 23);
+    shape.details.push_back(billboard);
+    shape.objects[0].meshCount = 2;
+    shape.meshes.push_back(KSH::Mesh(KSH::Mesh::NullType));
+    const Plan plan = kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+    ASSERT_EQ(plan.settings.details.size(), 2u);
+    const kshimport::DetailLevel& level = plan.settings.details[1];
+    EXPECT_EQ(level.pixelSize, 8);
+    EXPECT_EQ(level.billboard, 1);
+    EXPECT_EQ(level.equatorSteps, 12);
+    EXPECT_EQ(level.polarSteps, 3);
+    EXPECT_FLOAT_EQ(level.polarAngle, 0.5f);
+    EXPECT_EQ(level.detailLevel, 2);
+    EXPECT_EQ(level.textureSize, 128);
+    EXPECT_EQ(level.includePoles, 0);
+}
+
+// A blend sequence's keys are offsets from its reference frame, which the
+// import makes the rest frame: the envelope holds rest plus key.
+TEST(KshimportPlan, BlendKeysAreAddedToTheRestTransform) {
+    KSH::Shape shape = oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+    shape.restTranslations[0] = {1, 2, 3};
+    KSH::Sequence blend;
+    blend.nameIndex = shape.addName("nod");
+    blend.flags = 0x08;
+    blend.keyframeCount = 2;
+    blend.duration = 2 / 30.0f;
+    blend.rotationNodes = KSH::IntegerSet(1, false);
+    blend.translationNodes = KSH::IntegerSet(1, true);
+    blend.scaleNodes = {};
+    blend.visibilityObjects = KSH::IntegerSet(1, false);
+    shape.sequences.push_back(blend);
+    shape.nodeTranslations = {{0, 0, 0}, {0.5f, 0, 0}};
+    const Plan plan = kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+    ASSERT_EQ(plan.settings.sequences.size(), 1u);
+    const kshimport::SavedSequence& saved = plan.settings.sequences[0];
+    EXPECT_EQ(saved.blend, 1);
+    EXPECT_EQ(saved.blendReferenceFrame, 0);
+    EXPECT_EQ(saved.fps, 30);
+    const kshimport::Item& body = plan.items.at(0);
+    // Host x is shape x; host y is shape z.
+    ASSERT_EQ(body.motion[0].size(), 2u);
+    EXPECT_DOUBLE_EQ(body.motion[0][0].value, 1.0);
+    EXPECT_DOUBLE_EQ(body.motion[0][1].value, 1.5);
+    EXPECT_DOUBLE_EQ(body.motion[1][1].value, 3.0);
+    EXPECT_EQ(body.motion[0][0].frame, saved.startFrame);
+}
+
+TEST(KshimportPlan, WhatTheHostsFilesCannotHoldIsNoted) {
+    KSH::Shape shape = oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+    shape.decals.push_back({});
+    shape.subShapes[0].decalCount = 1;
+    KSH::Sequence grow;
+    grow.nameIndex = shape.addName("grow");
+    grow.flags = 0x01;
+    grow.keyframeCount = 1;
+    grow.duration = 1 / 30.0f;
+    grow.rotationNodes = KSH::IntegerSet(1, false);
+    grow.translationNodes = KSH::IntegerSet(1, false);
+    grow.scaleNodes = KSH::IntegerSet(1, true);
+    grow.visibilityObjects = KSH::IntegerSet(1, false);
+    grow.frameObjects = KSH::IntegerSet(1, true);
+    shape.sequences.push_back(grow);
+    shape.nodeUniformScales = {2.0f};
+    const Plan plan = kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+    EXPECT_TRUE(noted(plan, "decals are not carried")) << ::testing::PrintToString(plan.notes);
+    EXPECT_TRUE(noted(plan, "sequence grow: its scale keys are not carried"));
+    EXPECT_TRUE(noted(plan, "sequence grow: its frameObjects are not carried"));
+}
+
+} // namespace
