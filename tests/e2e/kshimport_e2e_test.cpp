@@ -250,6 +250,15 @@ protected:
         return again;
     }
 
+    // Exports `scene` as NAME.ksh, imports that and exports it again: the
+    // two shapes are the same.
+    void expectSceneRoundTrip(const fs::path& scene, const std::string& name, const std::string& exportArgs) {
+        const fs::path first = folder / (name + ".ksh");
+        const Outcome exported = kshexport(quoted(scene) + exportArgs + " --quiet -o " + quoted(first));
+        ASSERT_EQ(exported.status, 0) << name << "\n" << exported.err;
+        expectSameShape(readShape(first), readShape(roundTrip(first, name)), name);
+    }
+
     e2e::TestFolder scratch{"kshimport_e2e"};
     const fs::path& folder = scratch.path;
 };
@@ -280,13 +289,7 @@ TEST_F(KshimportTest, EverySampleSceneExportedImportedAndExportedAgainIsTheSameS
             continue;
         ++scenes;
         const std::string name = entry.path().stem().string();
-        const fs::path first = folder / (name + ".ksh");
-        ASSERT_EQ(
-            kshexport(quoted(entry.path()) + " --export-all --sequence move:0:40 --quiet -o " + quoted(first))
-                .status,
-            0)
-            << name;
-        expectSameShape(readShape(first), readShape(roundTrip(first, name)), name);
+        expectSceneRoundTrip(entry.path(), name, " --export-all --sequence move:0:40");
     }
     EXPECT_GT(scenes, 0);
 }
@@ -305,12 +308,7 @@ TEST_F(KshimportTest, EverySampleObjectExportedImportedAndExportedAgainIsTheSame
         std::ofstream(folder / (name + ".lws"))
             << "LWSC\n5\n\nFirstFrame 1\nLastFrame 60\nFramesPerSecond 30\n\n"
             << "LoadObjectLayer 1 10000000 " << entry.path().string() << "\n";
-        const fs::path first = folder / (name + ".ksh");
-        ASSERT_EQ(
-            kshexport(quoted(folder / (name + ".lws")) + " --export-all --quiet -o " + quoted(first)).status,
-            0)
-            << name;
-        expectSameShape(readShape(first), readShape(roundTrip(first, name)), name);
+        expectSceneRoundTrip(folder / (name + ".lws"), name, " --export-all");
     }
     EXPECT_GT(count, 0);
 }

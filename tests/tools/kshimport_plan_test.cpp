@@ -74,11 +74,32 @@ KSH::Mesh quad(const std::vector<KSH::Point>& normals) {
     return mesh;
 }
 
+KSH::Shape flatBody() {
+    return oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+}
+
+Plan imported(const KSH::Shape& shape) {
+    return kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+}
+
 const headless::lwo2::VertexMap* normalMap(const Plan& plan) {
     for (const headless::lwo2::VertexMap& map : plan.objectFiles.at(0).object.layers.at(0).vertexMaps)
         if (map.type == headless::lwo2::toId("NORM"))
             return &map;
     return nullptr;
+}
+
+// A sequence of one node and one object animating nothing yet.
+KSH::Sequence sequenceOf(KSH::Shape& shape, const char* name, std::uint32_t flags, std::int32_t keyframes) {
+    KSH::Sequence sequence;
+    sequence.nameIndex = shape.addName(name);
+    sequence.flags = flags;
+    sequence.keyframeCount = keyframes;
+    sequence.duration = static_cast<float>(keyframes) / 30.0f;
+    sequence.rotationNodes = KSH::IntegerSet(1, false);
+    sequence.translationNodes = KSH::IntegerSet(1, false);
+    sequence.visibilityObjects = KSH::IntegerSet(1, false);
+    return sequence;
 }
 
 bool noted(const Plan& plan, const std::string& part) {
@@ -107,14 +128,12 @@ TEST(KshimportRotation, StoredRotationsGiveBackTheirHeadingPitchAndBank) {
 
 TEST(KshimportPlan, OnlyNormalsTheHostWouldNotGiveGoIntoTheNormalMap) {
     const KSH::Point up{0, 0, 1};
-    const Plan flat =
-        kshimport::planImport(writtenAndRead(oneObject(quad({up, up, up, up}))), {}, "o", "x.ksh");
+    const Plan flat = imported(oneObject(quad({up, up, up, up})));
     EXPECT_EQ(normalMap(flat), nullptr);
 
     // Vertex 2 leans over: only it is in the map, in the host's axes.
     const float s = static_cast<float>(std::sqrt(0.5));
-    const Plan bent =
-        kshimport::planImport(writtenAndRead(oneObject(quad({up, up, {s, 0, s}, up}))), {}, "o", "x.ksh");
+    const Plan bent = imported(oneObject(quad({up, up, {s, 0, s}, up})));
     const headless::lwo2::VertexMap* map = normalMap(bent);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->points, (std::vector<std::uint32_t>{2}));
@@ -122,7 +141,7 @@ TEST(KshimportPlan, OnlyNormalsTheHostWouldNotGiveGoIntoTheNormalMap) {
 }
 
 TEST(KshimportPlan, ABillboardWordIsDecodedIntoItsDetailSettings) {
-    KSH::Shape shape = oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+    KSH::Shape shape = flatBody();
     KSH::Detail billboard;
     billboard.nameIndex = shape.addName("Detail-2");
     billboard.subShapeIndex = -1;
@@ -133,7 +152,7 @@ TEST(KshimportPlan, ABillboardWordIsDecodedIntoItsDetailSettings) {
     shape.details.push_back(billboard);
     shape.objects[0].meshCount = 2;
     shape.meshes.push_back(KSH::Mesh(KSH::Mesh::NullType));
-    const Plan plan = kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+    const Plan plan = imported(shape);
     ASSERT_EQ(plan.settings.details.size(), 2u);
     const kshimport::DetailLevel& level = plan.settings.details[1];
     EXPECT_EQ(level.pixelSize, 8);
@@ -149,20 +168,13 @@ TEST(KshimportPlan, ABillboardWordIsDecodedIntoItsDetailSettings) {
 // A blend sequence's keys are offsets from its reference frame, which the
 // import makes the rest frame: the envelope holds rest plus key.
 TEST(KshimportPlan, BlendKeysAreAddedToTheRestTransform) {
-    KSH::Shape shape = oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+    KSH::Shape shape = flatBody();
     shape.restTranslations[0] = {1, 2, 3};
-    KSH::Sequence blend;
-    blend.nameIndex = shape.addName("nod");
-    blend.flags = 0x08;
-    blend.keyframeCount = 2;
-    blend.duration = 2 / 30.0f;
-    blend.rotationNodes = KSH::IntegerSet(1, false);
+    KSH::Sequence blend = sequenceOf(shape, "nod", 0x08, 2);
     blend.translationNodes = KSH::IntegerSet(1, true);
-    blend.scaleNodes = {};
-    blend.visibilityObjects = KSH::IntegerSet(1, false);
     shape.sequences.push_back(blend);
     shape.nodeTranslations = {{0, 0, 0}, {0.5f, 0, 0}};
-    const Plan plan = kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+    const Plan plan = imported(shape);
     ASSERT_EQ(plan.settings.sequences.size(), 1u);
     const kshimport::SavedSequence& saved = plan.settings.sequences[0];
     EXPECT_EQ(saved.blend, 1);
@@ -178,22 +190,15 @@ TEST(KshimportPlan, BlendKeysAreAddedToTheRestTransform) {
 }
 
 TEST(KshimportPlan, WhatTheHostsFilesCannotHoldIsNoted) {
-    KSH::Shape shape = oneObject(quad(std::vector<KSH::Point>(4, {0, 0, 1})));
+    KSH::Shape shape = flatBody();
     shape.decals.push_back({});
     shape.subShapes[0].decalCount = 1;
-    KSH::Sequence grow;
-    grow.nameIndex = shape.addName("grow");
-    grow.flags = 0x01;
-    grow.keyframeCount = 1;
-    grow.duration = 1 / 30.0f;
-    grow.rotationNodes = KSH::IntegerSet(1, false);
-    grow.translationNodes = KSH::IntegerSet(1, false);
+    KSH::Sequence grow = sequenceOf(shape, "grow", 0x01, 1);
     grow.scaleNodes = KSH::IntegerSet(1, true);
-    grow.visibilityObjects = KSH::IntegerSet(1, false);
     grow.frameObjects = KSH::IntegerSet(1, true);
     shape.sequences.push_back(grow);
     shape.nodeUniformScales = {2.0f};
-    const Plan plan = kshimport::planImport(writtenAndRead(shape), {}, "o", "x.ksh");
+    const Plan plan = imported(shape);
     EXPECT_TRUE(noted(plan, "decals are not carried")) << ::testing::PrintToString(plan.notes);
     EXPECT_TRUE(noted(plan, "sequence grow: its scale keys are not carried"));
     EXPECT_TRUE(noted(plan, "sequence grow: its frameObjects are not carried"));

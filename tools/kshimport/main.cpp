@@ -21,10 +21,8 @@
 #include "settings_block.h"
 #include "shape/output_file.h"
 #include "shape_file_reader.h"
+#include "whole_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -103,26 +101,6 @@ std::string parse(int argc, char** argv, Options& options) {
     return {};
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::uint8_t buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
-}
-
 // The plug-in file to run: the one asked for, else the one installed
 // beside this program, else the one the build made.
 std::string pluginFile(const Options& options) {
@@ -186,7 +164,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!readWholeFile(options.shape, bytes, error)) {
+    if (!kshinfo::readWholeFile(options.shape, bytes, error)) {
         std::cerr << "error: " << error << "\n";
         return kExitFailed;
     }
@@ -198,7 +176,7 @@ int main(int argc, char** argv) {
     std::vector<kshimport::SequenceSource> sequenceFiles;
     for (const std::string& kam : options.kams) {
         std::vector<std::uint8_t> kamBytes;
-        if (!readWholeFile(kam, kamBytes, error)) {
+        if (!kshinfo::readWholeFile(kam, kamBytes, error)) {
             std::cerr << "error: " << error << "\n";
             return kExitFailed;
         }
