@@ -204,4 +204,19 @@ TEST(KshimportPlan, WhatTheHostsFilesCannotHoldIsNoted) {
     EXPECT_TRUE(noted(plan, "sequence grow: its frameObjects are not carried"));
 }
 
+// The exporter steps the host through every frame of the scene: a hostile
+// keyframe count without keys must not become a time line of billions of
+// frames.
+TEST(KshimportPlan, ASequenceLongerThanAnyAnimationIsLeftOut) {
+    KSH::Shape shape = flatBody();
+    shape.sequences.push_back(sequenceOf(shape, "endless", 0, 2000000000));
+    shape.sequences.push_back(sequenceOf(shape, "short", 0, 3));
+    const Plan plan = imported(shape);
+    ASSERT_EQ(plan.settings.sequences.size(), 1u);
+    EXPECT_EQ(plan.settings.sequences[0].name, "short");
+    EXPECT_EQ(plan.settings.sequences[0].startFrame, 1);
+    EXPECT_LT(plan.lastFrame, 10);
+    EXPECT_TRUE(noted(plan, "sequence endless: its 2000000000 keyframes would run the time line past frame"));
+}
+
 } // namespace

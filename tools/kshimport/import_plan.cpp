@@ -44,6 +44,8 @@ constexpr char kUvMap[] = "UV";
 constexpr char kNormalMap[] = "Normals";
 constexpr char kNoImage[] = "Unnamed";
 constexpr std::int32_t kSceneFps = 30;
+// The last frame the imported time line may reach: an hour at the scene's rate.
+constexpr std::int32_t kLastFrame = 3600 * kSceneFps;
 
 // Triggers: the number in the low bits, "on" and "invert on reverse" above.
 constexpr std::uint32_t kTriggerOn = 0x80000000, kTriggerInvert = 0x40000000;
@@ -103,11 +105,13 @@ public:
         makeObjectFiles();
         applyRestVisibility();
         std::int32_t frame = 1;
-        for (std::size_t s = 0; s < m_Shape.sequences.size(); ++s)
-            frame = importShapeSequence(m_Shape.sequences[s], frame);
+        for (const kshinfo::Sequence& sequence : m_Shape.sequences)
+            if (fitsTimeLine(sequence, frame))
+                frame = importShapeSequence(sequence, frame);
         for (const SequenceSource& source : sequenceFiles)
             for (const kshinfo::Sequence& sequence : source.info.sequences)
-                frame = importFileSequence(source, sequence, frame);
+                if (fitsTimeLine(sequence, frame))
+                    frame = importFileSequence(source, sequence, frame);
         m_Plan.lastFrame = std::max(frame, 1);
         saveObjectRecords();
         if (m_Shape.decals.size() > 0)
@@ -240,7 +244,12 @@ private:
         if (!m_Shape.nodes.empty() && lower(name(m_Shape.nodes[0].nameIndex)) == "root" &&
             m_Shape.nodes[0].parentIndex == -1) {
             m_Root = 0;
-            if (m_Plan.settings.collisionType != 1 && m_Plan.settings.collisionType != 2)
+            // With a box or a cylinder the exporter adds "Root" anyway; a
+            // mesh object on it says meshes were not nodes.
+            const bool meshOnRoot = std::any_of(m_Objects.begin(), m_Objects.end(), [](const ShapeObject& o) {
+                return o.role == Role::Mesh && o.node == 0;
+            });
+            if ((m_Plan.settings.collisionType != 1 && m_Plan.settings.collisionType != 2) || meshOnRoot)
                 m_Plan.settings.exportMeshesAsNodes = 0;
         }
         for (const ShapeObject& o : m_Objects) {
@@ -707,14 +716,26 @@ private:
         const std::vector<kshinfo::Point>* ground;
     };
 
-    // The item of each node member of a set, in member order.
+    // The exporter steps the host through every frame of the scene before
+    // it samples, so a keyframe count no animation has would make the
+    // export of the imported scene run for ever.
+    bool fitsTimeLine(const kshinfo::Sequence& sequence, std::int32_t start) {
+        if (std::int64_t{start} + sequence.keyframeCount <= kLastFrame)
+            return true;
+        note("sequence " + cleanName(sequence.name) + ": its " + std::to_string(sequence.keyframeCount) +
+             " keyframes would run the time line past frame " + std::to_string(kLastFrame) +
+             "; it is left out");
+        return false;
+    }
+
     SavedSequence startSequence(const kshinfo::Sequence& sequence, std::int32_t start) {
         SavedSequence saved;
         saved.name = sequence.nameIndex >= 0 ? name(sequence.nameIndex) : cleanName(sequence.name);
         saved.startFrame = start;
         saved.endFrame = start + sequence.keyframeCount;
-        saved.fps = sequence.duration > 0
-                        ? static_cast<std::int32_t>(std::lround(sequence.keyframeCount / sequence.duration))
+        const double fps = sequence.keyframeCount / static_cast<double>(sequence.duration);
+        saved.fps = std::isfinite(fps) && fps >= 1 && fps <= kLastFrame
+                        ? static_cast<std::int32_t>(std::lround(fps))
                         : kSceneFps;
         saved.priority = sequence.priority;
         saved.cyclic = (sequence.flags & kCyclic) != 0;
@@ -722,7 +743,7 @@ private:
         saved.blendReferenceFrame = 0; // the rest frame, so the keys are added to the rest values
         saved.scaleType = (sequence.flags & kUniformScale) ? 0 : 1;
         if (sequence.flags & (kUniformScale | kAlignedScale))
-            note("sequence " + sequence.name + ": its scale keys are not carried");
+            note("sequence " + saved.name + ": its scale keys are not carried");
         return saved;
     }
 
@@ -734,8 +755,10 @@ private:
             s.number = static_cast<std::int32_t>(trigger.state & ~(kTriggerOn | kTriggerInvert));
             s.state = (trigger.state & kTriggerOn) != 0;
             s.invertOnReverse = (trigger.state & kTriggerInvert) != 0;
-            s.frame = saved.startFrame +
-                      static_cast<std::int32_t>(std::lround(trigger.position * sequence.keyframeCount));
+            const float position =
+                std::isfinite(trigger.position) ? std::clamp(trigger.position, 0.0f, 1.0f) : 0.0f;
+            s.frame =
+                saved.startFrame + static_cast<std::int32_t>(std::lround(position * sequence.keyframeCount));
             saved.triggers.push_back(s);
         }
     }
@@ -751,7 +774,7 @@ private:
         saved.groundTranslation =
             hostAxes ? std::array<float, 3>{g.x, g.y, g.z} : std::array<float, 3>{g.x, g.z, g.y};
         if (sequence.groundKeyCount > 1)
-            note("sequence " + sequence.name + ": only the first of its " +
+            note("sequence " + saved.name + ": only the first of its " +
                  std::to_string(sequence.groundKeyCount) + " ground keys is carried");
     }
 
@@ -780,7 +803,7 @@ private:
                 continue;
             const std::int32_t item = itemOf(n);
             if (item < 0) {
-                note("sequence " + sequence.name + ": " + nodeWhat(n) +
+                note("sequence " + saved.name + ": " + nodeWhat(n) +
                      " has no item in the scene; its keys are left out");
                 r += rotates;
                 t += moves;
@@ -849,7 +872,7 @@ private:
         for (kshinfo::SetKind set :
              {kshinfo::FrameObjects, kshinfo::MaterialFrameObjects, kshinfo::AnimatedDecals})
             if (!sequence.sets[set].members.empty())
-                note("sequence " + sequence.name + ": its " + kshinfo::kSetNames[set] + " are not carried");
+                note("sequence " + saved.name + ": its " + kshinfo::kSetNames[set] + " are not carried");
         addTriggers(saved, sequence, m_Shape.triggers);
         addGround(saved, sequence, m_Shape.groundTranslations, false);
         m_Plan.settings.sequences.push_back(std::move(saved));
