@@ -4,6 +4,8 @@
 // Also the command line's own behaviour.
 #include "process.h"
 #include "sequence_file_reader.h"
+#include "shape/shape.h"
+#include "shape/shape_writer.h"
 #include "shape_file_reader.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +390,28 @@ TEST_F(KshimportTest, ANameWithALineBreakStaysOneNameInTheScene) {
     ASSERT_FALSE(again.nodes.empty());
     EXPECT_EQ(again.names[static_cast<std::size_t>(again.nodes[0].nameIndex)], "S_LW");
     EXPECT_EQ(again.nodes.size(), readShape(folder / "demo.ksh").nodes.size());
+}
+
+// A shape of more nodes than a scene holds items is refused before any
+// object file is written.
+TEST_F(KshimportTest, AShapeOfMoreNodesThanASceneHoldsWritesNothing) {
+    KSH::Shape shape;
+    for (int n = 0; n < 5000; ++n) {
+        shape.nodes.push_back({shape.addName("n" + std::to_string(n)), -1});
+        shape.restRotations.push_back({0, 0, 0, 1});
+        shape.restTranslations.push_back({0, 0, 0});
+    }
+    shape.subShapes.push_back({0, 0, 0, 5000, 0, 0});
+    {
+        std::ofstream out(folder / "crowd.ksh", std::ios::binary);
+        ASSERT_TRUE(KSH::writeShape(shape, out));
+    }
+    const Outcome refused = kshimport("crowd.ksh");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("makes 5000 items; a scene holds at most 4096"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(folder / "crowd.lws"));
+    EXPECT_FALSE(fs::exists(folder / "crowd-objects"));
 }
 
 TEST_F(KshimportTest, TheShapeBeingReadIsNeverOverwritten) {

@@ -38,6 +38,9 @@ constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// The host loads at most this many items into one scene.
+constexpr std::size_t kMostSceneItems = 4096;
+
 // The exporter's file as the build installs it beside the tools.
 constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
 
@@ -194,6 +197,11 @@ int main(int argc, char** argv) {
     const std::string objectFolder = scenePath.stem().string() + "-objects";
     kshimport::Plan plan =
         kshimport::planImport(*shape.file, sequenceFiles, objectFolder, shapePath.stem().string() + ".ksh");
+    if (plan.items.size() > kMostSceneItems) {
+        std::cerr << "error: " << options.shape << " makes " << plan.items.size()
+                  << " items; a scene holds at most " << kMostSceneItems << "\n";
+        return kExitFailed;
+    }
     kshimport::numberItems(plan);
 
     // Everything is made before anything is written.

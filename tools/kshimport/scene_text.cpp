@@ -98,6 +98,10 @@ std::string sceneText(const Plan& plan) {
         if (item.parent >= 0)
             out += "ParentItem " + hexId(plan.items[static_cast<std::size_t>(item.parent)].id) + "\n";
     };
+    std::vector<std::vector<const Item*>> bonesOf(plan.items.size());
+    for (const Item& item : plan.items)
+        if (item.kind == kshimport::ItemKind::Bone)
+            bonesOf[static_cast<std::size_t>(item.owner)].push_back(&item);
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
         const Item& item = plan.items[i];
         if (item.kind == kshimport::ItemKind::Bone)
@@ -118,9 +122,8 @@ std::string sceneText(const Plan& plan) {
                      fps);
         }
         // Its bones follow it.
-        for (const Item& bone : plan.items) {
-            if (bone.kind != kshimport::ItemKind::Bone || bone.owner != static_cast<std::int32_t>(i))
-                continue;
+        for (const Item* b : bonesOf[i]) {
+            const Item& bone = *b;
             out += "\nAddBone " + hexId(bone.id) + "\nBoneName " + bone.name + "\n";
             if (bone.parent >= 0 && bone.parent != bone.owner)
                 parentLine(bone);
