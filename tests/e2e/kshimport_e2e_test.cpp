@@ -355,7 +355,8 @@ TEST_F(KshimportTest, CommandLine) {
     const Outcome version = kshimport("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kshimport ", 0), 0u) << version.out;
-    for (const char* args : {"", "a.ksh b.ksh", "a.ksh -o", "a.ksh --kam", "a.ksh --nonsense"})
+    for (const char* args :
+         {"", "a.ksh b.ksh", "a.ksh -o", "a.ksh --kam", "a.ksh --plugin", "a.ksh --nonsense"})
         EXPECT_EQ(kshimport(args).status, 2) << args;
     EXPECT_EQ(kshimport("missing.ksh").status, 1);
 }
@@ -412,6 +413,17 @@ TEST_F(KshimportTest, AShapeOfMoreNodesThanASceneHoldsWritesNothing) {
         << refused.err;
     EXPECT_FALSE(fs::exists(folder / "crowd.lws"));
     EXPECT_FALSE(fs::exists(folder / "crowd-objects"));
+}
+
+// The exporter's plug-in file saves the settings: without it nothing is
+// written, not even the object files.
+TEST_F(KshimportTest, WithoutTheExportersPlugInFileNothingIsWritten) {
+    ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
+    const Outcome refused = kshimport("demo.ksh --plugin missing.p");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("missing.p"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(folder / "demo.lws"));
+    EXPECT_FALSE(fs::exists(folder / "demo-objects"));
 }
 
 TEST_F(KshimportTest, TheShapeBeingReadIsNeverOverwritten) {

@@ -2,7 +2,6 @@
 
 #include "headless/files/plugin_data.h"
 #include "headless/files/scene_loader.h"
-#include "headless/host.h"
 
 namespace kshimport {
 namespace {
@@ -25,32 +24,33 @@ std::string errorsSince(const headless::Host& host, std::size_t from) {
 
 } // namespace
 
-SavedScene saveThroughExporter(const std::string& pluginFile, const headless::lws::Scene& scene,
-                               const std::filesystem::path& scenePath, const headless::SaveStream& settings) {
+std::string ExporterHost::load(const std::string& pluginFile) {
+    if (m_Host.loadPlugin(pluginFile))
+        return {};
+    return m_Host.messages().empty() ? "cannot load the plug-in file " + pluginFile
+                                     : m_Host.messages().back().line1;
+}
+
+SavedScene ExporterHost::save(const headless::lws::Scene& scene, const std::filesystem::path& scenePath,
+                              const headless::SaveStream& settings) {
     SavedScene saved;
-    headless::Host host;
-    if (!host.loadPlugin(pluginFile)) {
-        saved.error = host.messages().empty() ? "cannot load the plug-in file " + pluginFile
-                                              : host.messages().back().line1;
-        return saved;
-    }
     const std::filesystem::path folder = scenePath.has_parent_path() ? scenePath.parent_path() : ".";
     saved.error =
-        headless::files::loadScene(host, scene, scenePath.filename().string(), folder, {}, saved.notes);
+        headless::files::loadScene(m_Host, scene, scenePath.filename().string(), folder, {}, saved.notes);
     if (!saved.ok())
         return saved;
-    const std::size_t before = host.messages().size();
+    const std::size_t before = m_Host.messages().size();
     headless::LoadStream stored(headless::Encoding::Text, settings.bytes());
-    if (!host.loadMaster(kExporterServer, stored.state())) {
-        saved.error = "the exporter's master could not be added: " + errorsSince(host, before);
+    if (!m_Host.loadMaster(kExporterServer, stored.state())) {
+        saved.error = "the exporter's master could not be added: " + errorsSince(m_Host, before);
         return saved;
     }
     headless::SaveStream block(headless::Encoding::Text);
-    if (!host.saveMaster(0, block.state())) {
+    if (!m_Host.saveMaster(0, block.state())) {
         saved.error = "the exporter's master saved nothing";
         return saved;
     }
-    if (std::string errors = errorsSince(host, before); !errors.empty()) {
+    if (std::string errors = errorsSince(m_Host, before); !errors.empty()) {
         saved.error = "the exporter refused its settings: " + errors;
         return saved;
     }

@@ -6,6 +6,7 @@
 // proves that the host takes the files.
 #pragma once
 
+#include "headless/host.h"
 #include "headless/lws/lws_model.h"
 #include "headless/state.h"
 
@@ -22,9 +23,18 @@ struct SavedScene {
     bool ok() const { return error.empty(); }
 };
 
-// `scene` is the scene as read from the made text; its object files must
-// be in place beside `scenePath`.
-SavedScene saveThroughExporter(const std::string& pluginFile, const headless::lws::Scene& scene,
-                               const std::filesystem::path& scenePath, const headless::SaveStream& settings);
+class ExporterHost {
+public:
+    // Loads the exporter's plug-in file: "" when loaded, else why not.
+    std::string load(const std::string& pluginFile);
+
+    // `scene` is the scene as read from the made text; its object files
+    // must be in place beside `scenePath`. Once per host.
+    SavedScene save(const headless::lws::Scene& scene, const std::filesystem::path& scenePath,
+                    const headless::SaveStream& settings);
+
+private:
+    headless::Host m_Host;
+};
 
 } // namespace kshimport

@@ -150,6 +150,80 @@ struct Written {
     std::string bytes;
 };
 
+// The shape and the sequence files, read whole and checked; false after
+// saying why on standard error.
+bool readInputs(const Options& options, kshinfo::ShapeFileInfo& shape,
+                std::vector<kshimport::SequenceSource>& sequenceFiles) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!kshinfo::readWholeFile(options.shape, bytes, error)) {
+        std::cerr << "error: " << error << "\n";
+        return false;
+    }
+    kshinfo::ReadResult<kshinfo::ShapeFileInfo> read = kshinfo::readShapeFile(bytes);
+    if (!read.file) {
+        std::cerr << "error: " << options.shape << ": " << read.error << "\n";
+        return false;
+    }
+    shape = std::move(*read.file);
+    for (const std::string& kam : options.kams) {
+        std::vector<std::uint8_t> kamBytes;
+        if (!kshinfo::readWholeFile(kam, kamBytes, error)) {
+            std::cerr << "error: " << error << "\n";
+            return false;
+        }
+        kshinfo::ReadResult<kshinfo::SequenceFileInfo> sequences = kshinfo::readSequenceFile(kamBytes);
+        if (!sequences.file) {
+            std::cerr << "error: " << kam << ": " << sequences.error << "\n";
+            return false;
+        }
+        sequenceFiles.push_back({kam, std::move(*sequences.file)});
+    }
+    return true;
+}
+
+// The object files' bytes at their paths; false after saying why.
+bool objectFiles(const kshimport::Plan& plan, const fs::path& sceneFolder, std::vector<Written>& files) {
+    for (const kshimport::ObjectFile& object : plan.objectFiles) {
+        const headless::lwo2::WriteResult written = headless::lwo2::writeLwo2(object.object);
+        if (!written.ok()) {
+            std::cerr << "error: " << object.path << ": " << written.error << "\n";
+            return false;
+        }
+        files.push_back({sceneFolder / object.path, std::string(written.bytes.begin(), written.bytes.end())});
+    }
+    return true;
+}
+
+// No output may be a file being read.
+bool overwritesAnInput(const Options& options, const std::vector<fs::path>& outputs) {
+    for (const fs::path& output : outputs) {
+        for (const std::string& input : inputs(options)) {
+            if (samePath(output, input)) {
+                std::cerr << "error: " << output.string() << " would overwrite the file being imported\n";
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool writeAll(const std::vector<Written>& files) {
+    for (const Written& file : files) {
+        if (std::string problem = writeFile(file.path, file.bytes); !problem.empty()) {
+            std::cerr << "error: " << problem << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+void printNotes(const Options& options, const std::vector<std::string>& notes) {
+    if (!options.quiet)
+        for (const std::string& note : notes)
+            std::cerr << "info: " << note << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,38 +239,17 @@ int main(int argc, char** argv) {
         return kExitWritten;
     }
 
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!kshinfo::readWholeFile(options.shape, bytes, error)) {
-        std::cerr << "error: " << error << "\n";
-        return kExitFailed;
-    }
-    const kshinfo::ReadResult<kshinfo::ShapeFileInfo> shape = kshinfo::readShapeFile(bytes);
-    if (!shape.file) {
-        std::cerr << "error: " << options.shape << ": " << shape.error << "\n";
-        return kExitFailed;
-    }
+    kshinfo::ShapeFileInfo shape;
     std::vector<kshimport::SequenceSource> sequenceFiles;
-    for (const std::string& kam : options.kams) {
-        std::vector<std::uint8_t> kamBytes;
-        if (!kshinfo::readWholeFile(kam, kamBytes, error)) {
-            std::cerr << "error: " << error << "\n";
-            return kExitFailed;
-        }
-        kshinfo::ReadResult<kshinfo::SequenceFileInfo> read = kshinfo::readSequenceFile(kamBytes);
-        if (!read.file) {
-            std::cerr << "error: " << kam << ": " << read.error << "\n";
-            return kExitFailed;
-        }
-        sequenceFiles.push_back({kam, std::move(*read.file)});
-    }
+    if (!readInputs(options, shape, sequenceFiles))
+        return kExitFailed;
 
     const fs::path shapePath = options.shape;
     const fs::path scenePath =
         options.output.empty() ? fs::path(shapePath.stem().string() + ".lws") : fs::path(options.output);
     const std::string objectFolder = scenePath.stem().string() + "-objects";
     kshimport::Plan plan =
-        kshimport::planImport(*shape.file, sequenceFiles, objectFolder, shapePath.stem().string() + ".ksh");
+        kshimport::planImport(shape, sequenceFiles, objectFolder, shapePath.stem().string() + ".ksh");
     if (plan.items.size() > kMostSceneItems) {
         std::cerr << "error: " << options.shape << " makes " << plan.items.size()
                   << " items; a scene holds at most " << kMostSceneItems << "\n";
@@ -204,36 +257,28 @@ int main(int argc, char** argv) {
     }
     kshimport::numberItems(plan);
 
-    // Everything is made before anything is written.
+    // Everything is made and checked before anything is written.
     std::vector<Written> files;
-    for (const kshimport::ObjectFile& object : plan.objectFiles) {
-        const headless::lwo2::WriteResult written = headless::lwo2::writeLwo2(object.object);
-        if (!written.ok()) {
-            std::cerr << "error: " << object.path << ": " << written.error << "\n";
-            return kExitFailed;
-        }
-        files.push_back(
-            {scenePath.parent_path() / object.path, std::string(written.bytes.begin(), written.bytes.end())});
-    }
-    for (const Written& file : files) {
-        for (const std::string& input : inputs(options)) {
-            if (samePath(file.path, input) || samePath(scenePath, input)) {
-                std::cerr << "error: " << (samePath(file.path, input) ? file.path : scenePath).string()
-                          << " would overwrite the file being imported\n";
-                return kExitFailed;
-            }
-        }
-    }
-    const std::string text = kshimport::sceneText(plan);
-    const headless::lws::ReadResult scene = headless::lws::readLws(text, scenePath.string());
+    if (!objectFiles(plan, scenePath.parent_path(), files))
+        return kExitFailed;
+    std::vector<fs::path> outputs{scenePath};
+    for (const Written& file : files)
+        outputs.push_back(file.path);
+    if (overwritesAnInput(options, outputs))
+        return kExitFailed;
+    const headless::lws::ReadResult scene =
+        headless::lws::readLws(kshimport::sceneText(plan), scenePath.string());
     if (!scene.ok()) {
         std::cerr << "error: the scene made for " << options.shape << " does not read back: " << scene.error
                   << "\n";
         return kExitFailed;
     }
-    if (!options.quiet)
-        for (const std::string& note : plan.notes)
-            std::cerr << "info: " << note << "\n";
+    kshimport::ExporterHost exporter;
+    if (std::string problem = exporter.load(pluginFile(options)); !problem.empty()) {
+        std::cerr << "error: " << problem << "\n";
+        return kExitFailed;
+    }
+    printNotes(options, plan.notes);
 
     std::error_code ec;
     fs::create_directories(scenePath.parent_path() / objectFolder, ec);
@@ -242,28 +287,19 @@ int main(int argc, char** argv) {
                   << ": cannot create the folder: " << ec.message() << "\n";
         return kExitFailed;
     }
-    for (const Written& file : files) {
-        if (std::string problem = writeFile(file.path, file.bytes); !problem.empty()) {
-            std::cerr << "error: " << problem << "\n";
-            return kExitFailed;
-        }
-    }
+    if (!writeAll(files))
+        return kExitFailed;
     // The objects are in place: the host loads the scene, and the exporter
     // saves its settings into it.
     headless::SaveStream settings(headless::Encoding::Text);
     kshimport::saveSettings(plan, settings);
-    const kshimport::SavedScene saved =
-        kshimport::saveThroughExporter(pluginFile(options), *scene.scene, scenePath, settings);
-    if (!options.quiet)
-        for (const std::string& note : saved.notes)
-            std::cerr << "info: " << note << "\n";
+    const kshimport::SavedScene saved = exporter.save(*scene.scene, scenePath, settings);
+    printNotes(options, saved.notes);
     if (!saved.ok()) {
         std::cerr << "error: " << scenePath.string() << ": " << saved.error << "\n";
         return kExitFailed;
     }
-    if (std::string problem = writeFile(scenePath, saved.text); !problem.empty()) {
-        std::cerr << "error: " << problem << "\n";
+    if (!writeAll({{scenePath, saved.text}}))
         return kExitFailed;
-    }
     return kExitWritten;
 }
