@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -217,6 +218,19 @@ TEST(KshimportPlan, ASequenceLongerThanAnyAnimationIsLeftOut) {
     EXPECT_EQ(plan.settings.sequences[0].startFrame, 1);
     EXPECT_LT(plan.lastFrame, 10);
     EXPECT_TRUE(noted(plan, "sequence endless: its 2000000000 keyframes would run the time line past frame"));
+}
+
+// A size is a float in the file: one that is no number of pixels must not
+// become an undefined integer.
+TEST(KshimportPlan, ADetailSizeThatIsNoPixelCountBecomesZero) {
+    for (float size : {std::nanf(""), std::numeric_limits<float>::infinity(), 3e9f}) {
+        KSH::Shape shape = flatBody();
+        shape.details[0].size = size;
+        const Plan plan = imported(shape);
+        ASSERT_EQ(plan.settings.details.size(), 1u) << size;
+        EXPECT_EQ(plan.settings.details[0].pixelSize, 0) << size;
+        EXPECT_TRUE(noted(plan, "detail Detail-1: its size")) << size;
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@ using kshinfo::ShapeFileInfo;
 constexpr std::uint32_t kBillboard = 0x80000000;
 constexpr std::uint32_t kBillboardZ = 0xA0000000;
 constexpr std::uint32_t kEncodedNormals = 0x10000000;
+// The largest detail size that is a whole number of pixels in the settings.
+constexpr float kMostPixels = 2147483520.0f;
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -99,7 +101,14 @@ private:
             if (detail.size < 0)
                 continue;
             DetailLevel level;
-            level.pixelSize = static_cast<std::int32_t>(detail.size);
+            // The exporter stores whole pixels; anything else the settings
+            // cannot hold.
+            if (std::isfinite(detail.size) && detail.size < kMostPixels) {
+                level.pixelSize = static_cast<std::int32_t>(detail.size);
+            } else {
+                note("detail " + name(detail.nameIndex) + ": its size " + std::to_string(detail.size) +
+                     " is no pixel size; it becomes 0");
+            }
             if (detail.subShapeIndex == -1) {
                 const auto word = static_cast<std::uint32_t>(detail.objectDetailIndex);
                 level.billboard = 1;
