@@ -7,6 +7,7 @@
 #include "shape/shape.h"
 #include "shape/shape_writer.h"
 #include "shape_file_reader.h"
+#include "support/samples.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@ using kshinfo::SequenceFileInfo;
 using kshinfo::ShapeFileInfo;
 
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
-const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
 
 // A stored quaternion component is truncated to 1/32767; turning it into
 // angles and back may move it by a few steps.
@@ -282,11 +282,15 @@ TEST_F(KshimportTest, TheDemoImportedAndExportedAgainIsTheSameShapeAndSequenceFi
         expectSameSequence(a.sequences[s], ka, b.sequences[s], kb, a.triggers, b.triggers, 1e-4f, "sail.kam");
 }
 
-TEST_F(KshimportTest, EverySampleSceneExportedImportedAndExportedAgainIsTheSameShape) {
-    if (!fs::is_directory(kScenes))
-        GTEST_SKIP() << "no sample scenes at " << kScenes;
+// The samples, where the build has them.
+class KshimportSamples : public KshimportTest {
+protected:
+    void SetUp() override { KESTREL_SKIP_WITHOUT_SAMPLES(); }
+};
+
+TEST_F(KshimportSamples, EverySampleSceneExportedImportedAndExportedAgainIsTheSameShape) {
     int scenes = 0;
-    for (const auto& entry : fs::directory_iterator(kScenes)) {
+    for (const auto& entry : fs::directory_iterator(kestrel_test::samplePath("scenes"))) {
         if (entry.path().extension() != ".lws")
             continue;
         ++scenes;
@@ -297,12 +301,9 @@ TEST_F(KshimportTest, EverySampleSceneExportedImportedAndExportedAgainIsTheSameS
 }
 
 // Each sample object alone in a scene of its own, exported whole.
-TEST_F(KshimportTest, EverySampleObjectExportedImportedAndExportedAgainIsTheSameShape) {
-    const fs::path objects = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/objects";
-    if (!fs::is_directory(objects))
-        GTEST_SKIP() << "no sample objects at " << objects;
+TEST_F(KshimportSamples, EverySampleObjectExportedImportedAndExportedAgainIsTheSameShape) {
     int count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(objects)) {
+    for (const auto& entry : fs::recursive_directory_iterator(kestrel_test::samplePath("objects"))) {
         if (entry.path().extension() != ".lwo")
             continue;
         ++count;
@@ -431,7 +432,7 @@ TEST_F(KshimportTest, TheShapeBeingReadIsNeverOverwritten) {
     const std::string before = e2e::slurp(folder / "demo.ksh");
     const Outcome refused = kshimport("demo.ksh -o demo.ksh");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("would overwrite the file being imported"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("is the same file as the shape"), std::string::npos) << refused.err;
     EXPECT_EQ(e2e::slurp(folder / "demo.ksh"), before);
 }
 

@@ -12,14 +12,16 @@
 //
 // What the host's files cannot hold is listed as "info:" lines. Exit codes:
 // 0 written, 1 a file could not be read or written, 2 bad arguments.
+#include "base/safe_output.h"
 #include "exporter_settings.h"
 #include "headless/lwo2/lwo2_writer.h"
 #include "headless/lws/lws_reader.h"
 #include "import_plan.h"
+#include "output_check.h"
+#include "plugin_location.h"
 #include "scene_text.h"
 #include "sequence_file_reader.h"
 #include "settings_block.h"
-#include "shape/output_file.h"
 #include "shape_file_reader.h"
 #include "whole_file.h"
 
@@ -40,9 +42,6 @@ constexpr int kExitUsage = 2;
 
 // The host loads at most this many items into one scene.
 constexpr std::size_t kMostSceneItems = 4096;
-
-// The exporter's file as the build installs it beside the tools.
-constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
 
 constexpr const char* kUsage =
     "usage: kshimport SHAPE.ksh [-o OUT.lws] [--kam FILE.kam]... [--plugin FILE.p] [--quiet]\n"
@@ -104,45 +103,14 @@ std::string parse(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The plug-in file to run: the one asked for, else the one installed
-// beside this program, else the one the build made.
+// The plug-in file to run: the one asked for, else the installed one, else
+// the one the build made.
 std::string pluginFile(const Options& options) {
-    if (!options.plugin.empty())
-        return options.plugin;
-    std::error_code error;
-    const fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() / kPluginFileName;
-    if (!error && fs::exists(beside, error))
-        return beside.string();
 #ifdef KESTREL_DEFAULT_PLUGIN_FILE
-    return KESTREL_DEFAULT_PLUGIN_FILE;
+    return exporterPluginFile(options.plugin, KESTREL_DEFAULT_PLUGIN_FILE);
 #else
-    return kPluginFileName;
+    return exporterPluginFile(options.plugin, "");
 #endif
-}
-
-bool samePath(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec))
-        return fs::equivalent(a, b, ec);
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
-// Through the one safe writer: a failed write leaves an earlier file as it was.
-std::string writeFile(const fs::path& path, std::string_view bytes) {
-    KSH::OutputFile file(path.string());
-    if (!file.open())
-        return path.string() + ": cannot create the file";
-    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::string problem;
-    if (!file.commit(problem))
-        return path.string() + ": " + problem;
-    return {};
-}
-
-std::vector<std::string> inputs(const Options& options) {
-    std::vector<std::string> files{options.shape};
-    files.insert(files.end(), options.kams.begin(), options.kams.end());
-    return files;
 }
 
 struct Written {
@@ -195,22 +163,25 @@ bool objectFiles(const kshimport::Plan& plan, const fs::path& sceneFolder, std::
     return true;
 }
 
-// No output may be a file being read.
-bool overwritesAnInput(const Options& options, const std::vector<fs::path>& outputs) {
-    for (const fs::path& output : outputs) {
-        for (const std::string& input : inputs(options)) {
-            if (samePath(output, input)) {
-                std::cerr << "error: " << output.string() << " would overwrite the file being imported\n";
-                return true;
-            }
-        }
+// No output may be a file being read (the shape, a sequence file, the
+// plug-in file), nor two outputs one file.
+bool outputsClash(const Options& options, const std::string& plugin, const std::vector<fs::path>& outputs) {
+    std::vector<RunFile> written;
+    for (const fs::path& output : outputs)
+        written.push_back({written.empty() ? "the scene" : "the object file", output.string()});
+    std::vector<RunFile> read{{"the shape", options.shape}, {"the plug-in file", plugin}};
+    for (const std::string& kam : options.kams)
+        read.push_back({"--kam", kam});
+    if (std::string clash = clashingFiles(written, read); !clash.empty()) {
+        std::cerr << "error: " << clash << "\n";
+        return true;
     }
     return false;
 }
 
 bool writeAll(const std::vector<Written>& files) {
     for (const Written& file : files) {
-        if (std::string problem = writeFile(file.path, file.bytes); !problem.empty()) {
+        if (std::string problem; !base::writeFileSafely(file.path.string(), file.bytes, problem)) {
             std::cerr << "error: " << problem << "\n";
             return false;
         }
@@ -264,7 +235,8 @@ int main(int argc, char** argv) {
     std::vector<fs::path> outputs{scenePath};
     for (const Written& file : files)
         outputs.push_back(file.path);
-    if (overwritesAnInput(options, outputs))
+    const std::string plugin = pluginFile(options);
+    if (outputsClash(options, plugin, outputs))
         return kExitFailed;
     const headless::lws::ReadResult scene =
         headless::lws::readLws(kshimport::sceneText(plan), scenePath.string());
@@ -274,7 +246,7 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
     kshimport::ExporterHost exporter;
-    if (std::string problem = exporter.load(pluginFile(options)); !problem.empty()) {
+    if (std::string problem = exporter.load(plugin); !problem.empty()) {
         std::cerr << "error: " << problem << "\n";
         return kExitFailed;
     }
