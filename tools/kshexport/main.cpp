@@ -215,11 +215,7 @@ std::string parse(int argc, char** argv, Options& options) {
 // The plug-in file to run: the one asked for, else the installed one, else
 // the one the build made.
 std::string pluginFile(const Options& options) {
-#ifdef KESTREL_DEFAULT_PLUGIN_FILE
-    return exporterPluginFile(options.plugin, KESTREL_DEFAULT_PLUGIN_FILE);
-#else
-    return exporterPluginFile(options.plugin, "");
-#endif
+    return exporterPluginFile(options.plugin);
 }
 
 // The scene with the exporter's master, as the host has them when the user

@@ -5,7 +5,7 @@
 
 namespace fs = std::filesystem;
 
-std::string exporterPluginFile(const std::string& requested, const std::string& built) {
+std::string exporterPluginFile(const std::string& requested) {
     if (!requested.empty())
         return requested;
     std::error_code error;
@@ -16,7 +16,9 @@ std::string exporterPluginFile(const std::string& requested, const std::string& 
     const fs::path installed = self.parent_path().parent_path() / "lib" / "kestrel" / kPluginFileName;
     if (!error && fs::exists(installed, error))
         return installed.string();
-    if (!built.empty() && fs::exists(built, error))
-        return built;
+#ifdef KESTREL_DEFAULT_PLUGIN_FILE
+    if (fs::exists(KESTREL_DEFAULT_PLUGIN_FILE, error))
+        return KESTREL_DEFAULT_PLUGIN_FILE;
+#endif
     return error ? std::string(kPluginFileName) : beside.string();
 }

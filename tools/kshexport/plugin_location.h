@@ -7,5 +7,5 @@
 
 inline constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
 
-// `requested` when it is not empty; `built` is the build's own file, "" for none.
-std::string exporterPluginFile(const std::string& requested, const std::string& built);
+// `requested` when it is not empty.
+std::string exporterPluginFile(const std::string& requested);

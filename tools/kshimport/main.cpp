@@ -103,16 +103,6 @@ std::string parse(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The plug-in file to run: the one asked for, else the installed one, else
-// the one the build made.
-std::string pluginFile(const Options& options) {
-#ifdef KESTREL_DEFAULT_PLUGIN_FILE
-    return exporterPluginFile(options.plugin, KESTREL_DEFAULT_PLUGIN_FILE);
-#else
-    return exporterPluginFile(options.plugin, "");
-#endif
-}
-
 struct Written {
     fs::path path;
     std::string bytes;
@@ -235,7 +225,7 @@ int main(int argc, char** argv) {
     std::vector<fs::path> outputs{scenePath};
     for (const Written& file : files)
         outputs.push_back(file.path);
-    const std::string plugin = pluginFile(options);
+    const std::string plugin = exporterPluginFile(options.plugin);
     if (outputsClash(options, plugin, outputs))
         return kExitFailed;
     const headless::lws::ReadResult scene =
