@@ -4,6 +4,7 @@
 // keys, billboard words it never makes, the notes for what is dropped).
 #include "host_rotation.h"
 #include "import_plan.h"
+#include "shape/primitives.h"
 #include "shape/shape.h"
 #include "shape/shape_writer.h"
 #include "shape_file_reader.h"
@@ -14,6 +15,7 @@
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -230,6 +232,73 @@ TEST(KshimportPlan, ADetailSizeThatIsNoPixelCountBecomesZero) {
         ASSERT_EQ(plan.settings.details.size(), 1u) << size;
         EXPECT_EQ(plan.settings.details[0].pixelSize, 0) << size;
         EXPECT_TRUE(noted(plan, "detail Detail-1: its size")) << size;
+    }
+}
+
+// The flat body with a second object whose one mesh sits at a collision
+// detail of that name and size (negative), on `node`; with `visibleCopy` it
+// also shows at the visible detail, as a visible collision mesh does.
+KSH::Shape withCollision(const char* objectName, const KSH::Mesh& collision, const char* detailName,
+                         float size, std::int32_t node, bool visibleCopy) {
+    KSH::Shape shape = flatBody();
+    if (node == 1) {
+        shape.nodes.push_back({shape.addName("Keel-node"), -1});
+        shape.restRotations.push_back({0, 0, 0, 1});
+        shape.restTranslations.push_back({0, 0, 0});
+    }
+    KSH::Detail detail;
+    detail.nameIndex = shape.addName(detailName);
+    detail.size = size;
+    shape.details.push_back(detail);
+    shape.objects[0].meshCount = 2;
+    shape.meshes.push_back(KSH::Mesh(KSH::Mesh::NullType));
+    KSH::Object object;
+    object.nameIndex = shape.addName(objectName);
+    object.meshCount = 2;
+    object.firstMesh = 2;
+    object.nodeIndex = node;
+    shape.objects.push_back(object);
+    shape.objectStates.push_back({1.0f, 0, 0});
+    shape.meshes.push_back(visibleCopy ? collision : KSH::Mesh(KSH::Mesh::NullType));
+    shape.meshes.push_back(collision);
+    shape.subShapes[0] = {0, 0, 0, static_cast<std::int32_t>(shape.nodes.size()), 2, 0};
+    return shape;
+}
+
+const kshimport::SavedObject& recordOf(const Plan& plan, const std::string& itemName) {
+    for (const kshimport::SavedObject& record : plan.settings.objects)
+        if (plan.items.at(static_cast<std::size_t>(record.item)).name == itemName)
+            return record;
+    throw std::runtime_error("no record of the item " + itemName);
+}
+
+// What a collision object of the shape says about the exporter's collision
+// settings, and which item holds it.
+TEST(KshimportPlan, CollisionObjectsBecomeTheCollisionSettingsTheyCameFrom) {
+    const KSH::Box box{{-1, -1, 0}, {1, 1, 2}};
+    const KSH::Mesh mesh = quad(std::vector<KSH::Point>(4, {0, 0, 1}));
+    {
+        const Plan plan = imported(withCollision("Col-1", mesh, "Collision-1", -1, 1, false));
+        EXPECT_EQ(plan.settings.collisionType, 3); // Use Mesh
+        EXPECT_EQ(plan.settings.collisionVisible, 0);
+        EXPECT_EQ(recordOf(plan, "Keel").exportType, 2); // Collision Mesh, named after its node
+    }
+    {
+        const Plan plan = imported(withCollision("Col-1", mesh, "Collision-1", -1, 1, true));
+        EXPECT_EQ(plan.settings.collisionVisible, 1);
+    }
+    {
+        const Plan plan = imported(withCollision("LOSCol-9", mesh, "LOS-9", -9, 1, false));
+        EXPECT_EQ(plan.settings.collisionType, 3);
+        EXPECT_EQ(recordOf(plan, "Keel").exportType, 4); // LOS Collision Mesh
+    }
+    for (const auto& [primitive, type] : {std::pair{KSH::Mesh(KSH::BoxMesh(box)), 1},
+                                          std::pair{KSH::Mesh(KSH::CylinderMesh(box, 1.0f, 0.2f)), 2}}) {
+        // The box and the cylinder are made again from the bounds: no item.
+        const Plan plan = imported(withCollision("Col", primitive, "Collision-1", -1, 0, false));
+        EXPECT_EQ(plan.settings.collisionType, type);
+        EXPECT_EQ(plan.items.size(), 1u);
+        EXPECT_EQ(plan.objectFiles.size(), 1u);
     }
 }
 
