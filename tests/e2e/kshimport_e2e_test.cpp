@@ -134,6 +134,16 @@ void expectSameSequence(const kshinfo::Sequence& a, const File& fa, const kshinf
         expectNear(fa.translations[static_cast<std::size_t>(a.firstTranslationKey + j)],
                    fb.translations[static_cast<std::size_t>(b.firstTranslationKey + j)], tolerance,
                    what + " translation key " + std::to_string(j));
+    const std::size_t scales = a.sets[kshinfo::ScaleNodes].members.size();
+    for (std::int64_t j = 0; j < static_cast<std::int64_t>(scales) * k; ++j) {
+        const auto x = static_cast<std::size_t>(a.firstScaleKey + j),
+                   y = static_cast<std::size_t>(b.firstScaleKey + j);
+        if (a.flags & 0x01)
+            EXPECT_NEAR(fa.uniformScales[x], fb.uniformScales[y], tolerance) << what << " scale key " << j;
+        else
+            expectNear(fa.alignedScales[x], fb.alignedScales[y], tolerance,
+                       what + " scale key " + std::to_string(j));
+    }
     if (a.groundKeyCount > 0 && b.groundKeyCount > 0)
         expectNear(fa.ground[static_cast<std::size_t>(a.firstGroundKey)],
                    fb.ground[static_cast<std::size_t>(b.firstGroundKey)], tolerance, what + " ground");
@@ -144,6 +154,8 @@ struct Keys {
     const std::vector<Quat16>& rotations;
     const std::vector<kshinfo::Point>& translations;
     const std::vector<kshinfo::Point>& ground;
+    const std::vector<float>& uniformScales;
+    const std::vector<kshinfo::Point>& alignedScales;
 };
 
 void expectSameShape(const ShapeFileInfo& a, const ShapeFileInfo& b, const std::string& what) {
@@ -212,8 +224,10 @@ void expectSameShape(const ShapeFileInfo& a, const ShapeFileInfo& b, const std::
     EXPECT_EQ(iflNames(a), iflNames(b)) << what;
 
     ASSERT_EQ(a.sequences.size(), b.sequences.size()) << what;
-    const Keys ka{a.nodeRotations, a.nodeTranslations, a.groundTranslations};
-    const Keys kb{b.nodeRotations, b.nodeTranslations, b.groundTranslations};
+    const Keys ka{a.nodeRotations, a.nodeTranslations, a.groundTranslations, a.uniformScales,
+                  a.alignedScales};
+    const Keys kb{b.nodeRotations, b.nodeTranslations, b.groundTranslations, b.uniformScales,
+                  b.alignedScales};
     for (std::size_t s = 0; s < a.sequences.size(); ++s) {
         const kshinfo::Sequence& x = a.sequences[s];
         expectSameSequence(x, ka, b.sequences[s], kb, a.triggers, b.triggers, tolerance,
@@ -276,10 +290,80 @@ TEST_F(KshimportTest, TheDemoImportedAndExportedAgainIsTheSameShapeAndSequenceFi
     const SequenceFileInfo b = readSequences(folder / "again.kam");
     EXPECT_EQ(a.nodeNames, b.nodeNames);
     ASSERT_EQ(a.sequences.size(), b.sequences.size());
-    const Keys ka{a.rotations, a.translations, a.groundTranslations};
-    const Keys kb{b.rotations, b.translations, b.groundTranslations};
+    const Keys ka{a.rotations, a.translations, a.groundTranslations, a.uniformScales, a.alignedScales};
+    const Keys kb{b.rotations, b.translations, b.groundTranslations, b.uniformScales, b.alignedScales};
     for (std::size_t s = 0; s < a.sequences.size(); ++s)
         expectSameSequence(a.sequences[s], ka, b.sequences[s], kb, a.triggers, b.triggers, 1e-4f, "sail.kam");
+}
+
+// What the demo does not have: uniform and aligned scale keys and a blend
+// sequence, in a shape written by the shape library.
+TEST_F(KshimportTest, ScaleKeysAndBlendSequencesComeBackThroughTheExporter) {
+    KSH::Shape shape;
+    shape.nodes.push_back({shape.addName("Body-node"), -1});
+    shape.restRotations.push_back(KSH::fromEuler(0.2f, 0.0f, 0.5f));
+    shape.restTranslations.push_back({1, 2, 3});
+    KSH::Detail detail;
+    detail.nameIndex = shape.addName("Detail-1");
+    detail.size = 64;
+    detail.reserved1 = detail.reserved2 = -1;
+    detail.polygonCount = 2;
+    shape.details.push_back(detail);
+    KSH::Object object;
+    object.nameIndex = shape.addName("Body");
+    object.meshCount = 1;
+    object.nodeIndex = 0;
+    shape.objects.push_back(object);
+    shape.objectStates.push_back({1.0f, 0, 0});
+    KSH::Mesh mesh(KSH::Mesh::StandardType);
+    mesh.vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    mesh.texCoords = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    mesh.normals.assign(4, {0, 0, 1});
+    mesh.encodedNormals.assign(4, 0);
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.primitives = {{0, 3, KSH::Primitive::Indexed | 0}, {3, 3, KSH::Primitive::Indexed | 0}};
+    mesh.verticesPerFrame = 4;
+    mesh.computeBounds();
+    mesh.computeCenter();
+    mesh.computeRadius();
+    shape.meshes.push_back(mesh);
+    shape.subShapes.push_back({0, 0, 0, 1, 1, 0});
+    shape.materials.push_back({"wood", 0x43, 0, -1, -1, 1.0f, 0.0f});
+    const auto sequence = [&](const char* name, std::uint32_t flags) {
+        KSH::Sequence s;
+        s.nameIndex = shape.addName(name);
+        s.flags = flags;
+        s.keyframeCount = 2;
+        s.duration = 2 / 30.0f;
+        s.priority = 3;
+        s.rotationNodes = KSH::IntegerSet(1, true);
+        s.translationNodes = KSH::IntegerSet(1, false);
+        s.scaleNodes = KSH::IntegerSet(1, true);
+        s.visibilityObjects = KSH::IntegerSet(1, false);
+        s.firstRotationKey = static_cast<std::int32_t>(shape.nodeRotations.size());
+        shape.nodeRotations.push_back(KSH::fromEuler(0.1f, 0.0f, 0.0f));
+        shape.nodeRotations.push_back(KSH::fromEuler(0.0f, 0.3f, -0.4f));
+        return s;
+    };
+    KSH::Sequence grow = sequence("grow", 0x01);
+    shape.nodeUniformScales = {1.5f, 2.0f};
+    KSH::Sequence stretch = sequence("stretch", 0x02 | 0x10);
+    shape.nodeAlignedScales = {{1, 2, 3}, {0.5f, 1, 1}};
+    KSH::Sequence nod = sequence("nod", 0x02 | 0x08);
+    nod.firstScaleKey = 2;
+    shape.nodeAlignedScales.push_back({0, 0.5f, 0});
+    shape.nodeAlignedScales.push_back({0.25f, 0, 0});
+    shape.sequences = {grow, stretch, nod};
+    shape.computeBounds();
+    shape.computeCenter();
+    shape.computeRadius();
+    shape.computeCylinderRadius();
+    {
+        std::ofstream out(folder / "made.ksh", std::ios::binary);
+        ASSERT_TRUE(KSH::writeShape(shape, out));
+    }
+    expectSameShape(readShape(folder / "made.ksh"), readShape(roundTrip(folder / "made.ksh", "made")),
+                    "made");
 }
 
 // The samples, where the build has them.
@@ -324,8 +408,10 @@ TEST_F(KshimportTest, AKamFileAddsItsSequencesOnTheNodesOfTheSameNames) {
     const ShapeFileInfo demo = readShape(folder / "demo.ksh");
     const ShapeFileInfo both = readShape(folder / "both.ksh");
     ASSERT_EQ(both.sequences.size(), 2u);
-    const Keys kd{demo.nodeRotations, demo.nodeTranslations, demo.groundTranslations};
-    const Keys kb{both.nodeRotations, both.nodeTranslations, both.groundTranslations};
+    const Keys kd{demo.nodeRotations, demo.nodeTranslations, demo.groundTranslations, demo.uniformScales,
+                  demo.alignedScales};
+    const Keys kb{both.nodeRotations, both.nodeTranslations, both.groundTranslations, both.uniformScales,
+                  both.alignedScales};
     // The sequence file holds no visibility, so the second copy animates
     // the nodes alone.
     kshinfo::Sequence expected = demo.sequences[0];

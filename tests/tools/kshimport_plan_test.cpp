@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -196,15 +197,47 @@ TEST(KshimportPlan, WhatTheHostsFilesCannotHoldIsNoted) {
     KSH::Shape shape = flatBody();
     shape.decals.push_back({});
     shape.subShapes[0].decalCount = 1;
-    KSH::Sequence grow = sequenceOf(shape, "grow", 0x01, 1);
-    grow.scaleNodes = KSH::IntegerSet(1, true);
-    grow.frameObjects = KSH::IntegerSet(1, true);
-    shape.sequences.push_back(grow);
-    shape.nodeUniformScales = {2.0f};
+    KSH::Sequence flicker = sequenceOf(shape, "flicker", 0, 1);
+    flicker.frameObjects = KSH::IntegerSet(1, true);
+    shape.sequences.push_back(flicker);
     const Plan plan = imported(shape);
     EXPECT_TRUE(noted(plan, "decals are not carried")) << ::testing::PrintToString(plan.notes);
-    EXPECT_TRUE(noted(plan, "sequence grow: its scale keys are not carried"));
-    EXPECT_TRUE(noted(plan, "sequence grow: its frameObjects are not carried"));
+    EXPECT_TRUE(noted(plan, "sequence flicker: its frameObjects are not carried"));
+}
+
+// Scale keys go onto the scale channels: a uniform key on all three, an
+// aligned one in the host's axes; in a blend sequence added to the rest
+// scale of 1.
+TEST(KshimportPlan, ScaleKeysBecomeTheScaleChannels) {
+    const struct {
+        std::uint32_t flags;
+        std::array<double, 3> expected;
+        std::int32_t scaleType;
+    } cases[] = {
+        {0x01, {2, 2, 2}, 0},
+        {0x02, {1, 3, 2}, 1},
+        {0x02 | 0x08, {2, 4, 3}, 1},
+    };
+    for (const auto& c : cases) {
+        KSH::Shape shape = flatBody();
+        KSH::Sequence grow = sequenceOf(shape, "grow", c.flags, 1);
+        grow.scaleNodes = KSH::IntegerSet(1, true);
+        shape.sequences.push_back(grow);
+        shape.nodeUniformScales = {2.0f};
+        shape.nodeAlignedScales = {{1, 2, 3}};
+        const Plan plan = imported(shape);
+        ASSERT_EQ(plan.settings.sequences.size(), 1u);
+        const kshimport::SavedSequence& saved = plan.settings.sequences[0];
+        EXPECT_EQ(saved.scaleType, c.scaleType) << c.flags;
+        ASSERT_EQ(saved.nodes.size(), 1u);
+        EXPECT_EQ(saved.nodes[0].second, 4) << c.flags;
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const std::vector<kshimport::Key>& keys = plan.items.at(0).motion[6 + channel];
+            ASSERT_EQ(keys.size(), 1u) << c.flags;
+            EXPECT_EQ(keys[0].frame, saved.startFrame);
+            EXPECT_DOUBLE_EQ(keys[0].value, c.expected[channel]) << c.flags << " channel " << channel;
+        }
+    }
 }
 
 // The exporter steps the host through every frame of the scene: a hostile

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t kUniformScale = 0x01, kAlignedScale = 0x02, kBlend = 0x08, kCyclic = 0x10;
 // Triggers: the number in the low bits, "on" and "invert on reverse" above.
 constexpr std::uint32_t kTriggerOn = 0x80000000, kTriggerInvert = 0x40000000;
-constexpr std::int32_t kNodePosition = 1, kNodeRotation = 2, kObjectVisibility = 1;
+constexpr std::int32_t kNodePosition = 1, kNodeRotation = 2, kNodeScale = 4, kObjectVisibility = 1;
 
 constexpr std::int32_t kSceneFps = 30;
 // The last frame the time line may reach: an hour at the scene's rate.
@@ -80,8 +80,6 @@ SavedSequence SequenceImporter::startSequence(const kshinfo::Sequence& sequence,
     saved.blend = (sequence.flags & kBlend) != 0;
     saved.blendReferenceFrame = 0; // the rest frame, so the keys are added to the rest values
     saved.scaleType = (sequence.flags & kUniformScale) ? 0 : 1;
-    if (sequence.flags & (kUniformScale | kAlignedScale))
-        m_Notes.push_back("sequence " + saved.name + ": its scale keys are not carried");
     return saved;
 }
 
@@ -127,11 +125,17 @@ void SequenceImporter::addNodeKeys(SavedSequence& saved, const kshinfo::Sequence
             order.push_back(item);
         flags[item] |= bit;
     };
-    std::int32_t r = 0, t = 0;
+    // Scale keys exist only when the sequence says they do; a node's
+    // scale is 1 at rest, the reference of a blend sequence.
+    const bool uniform = sequence.flags & kUniformScale,
+               aligned = !uniform && (sequence.flags & kAlignedScale);
+    std::int32_t r = 0, t = 0, g = 0;
     for (std::size_t n = 0; n < itemOf.size(); ++n) {
         const bool rotates = member(sequence.sets[kshinfo::RotationNodes], static_cast<std::int32_t>(n));
         const bool moves = member(sequence.sets[kshinfo::TranslationNodes], static_cast<std::int32_t>(n));
-        if (!rotates && !moves)
+        const bool scales =
+            (uniform || aligned) && member(sequence.sets[kshinfo::ScaleNodes], static_cast<std::int32_t>(n));
+        if (!rotates && !moves && !scales)
             continue;
         const std::int32_t item = itemOf[n];
         if (item < 0) {
@@ -139,6 +143,7 @@ void SequenceImporter::addNodeKeys(SavedSequence& saved, const kshinfo::Sequence
                               " has no item in the scene; its keys are left out");
             r += rotates;
             t += moves;
+            g += scales;
             continue;
         }
         Item& target = m_Items[static_cast<std::size_t>(item)];
@@ -164,6 +169,19 @@ void SequenceImporter::addNodeKeys(SavedSequence& saved, const kshinfo::Sequence
             }
             ++t;
         }
+        if (scales) {
+            flag(item, kNodeScale);
+            for (std::int32_t j = 0; j < k; ++j) {
+                const auto at = static_cast<std::size_t>(sequence.firstScaleKey + g * k + j);
+                const std::array<double, 3> s =
+                    uniform ? std::array<double, 3>{keys.uniformScales[at], keys.uniformScales[at],
+                                                    keys.uniformScales[at]}
+                            : hostPoint(keys.alignedScales[at]);
+                for (std::size_t c = 0; c < 3; ++c)
+                    target.motion[6 + c].push_back({saved.startFrame + j, s[c] + (saved.blend ? 1.0 : 0.0)});
+            }
+            ++g;
+        }
     }
     for (std::int32_t item : order)
         saved.nodes.push_back({item, flags[item]});
@@ -175,7 +193,10 @@ SavedSequence SequenceImporter::shapeSequence(const kshinfo::Sequence& sequence,
     std::vector<std::string> nodeNames;
     for (const kshinfo::Node& node : m_Shape.nodes)
         nodeNames.push_back(m_Names[static_cast<std::size_t>(node.nameIndex)]);
-    addNodeKeys(saved, sequence, {m_Shape.nodeRotations, m_Shape.nodeTranslations}, m_NodeItems, nodeNames);
+    addNodeKeys(
+        saved, sequence,
+        {m_Shape.nodeRotations, m_Shape.nodeTranslations, m_Shape.uniformScales, m_Shape.alignedScales},
+        m_NodeItems, nodeNames);
     // Visibility: one dissolve key per keyframe.
     std::int32_t v = 0;
     for (std::size_t o = 0; o < m_ObjectItems.size(); ++o) {
@@ -221,7 +242,10 @@ SavedSequence SequenceImporter::fileSequence(const SequenceSource& source, const
         itemOf.push_back(found == itemOfName.end() ? -1 : found->second);
         nodeNames.push_back(source.file + " " + cleanName(name, m_Notes));
     }
-    addNodeKeys(saved, sequence, {source.info.rotations, source.info.translations}, itemOf, nodeNames);
+    addNodeKeys(saved, sequence,
+                {source.info.rotations, source.info.translations, source.info.uniformScales,
+                 source.info.alignedScales},
+                itemOf, nodeNames);
     addTriggers(saved, sequence, source.info.triggers);
     addGround(saved, sequence, source.info.groundTranslations, true);
     return saved;

@@ -31,6 +31,8 @@ private:
     struct KeyLists {
         const std::vector<kshinfo::Quat16>& rotations;
         const std::vector<kshinfo::Point>& translations;
+        const std::vector<float>& uniformScales;
+        const std::vector<kshinfo::Point>& alignedScales;
     };
 
     bool fitsTimeLine(const kshinfo::Sequence& sequence, std::int32_t start);

@@ -244,6 +244,8 @@ struct ShapeFileInfo {
     std::vector<Point> nodeTranslations; // the keys of all sequences
     std::vector<Quat16> nodeRotations;
     std::vector<Point> groundTranslations;
+    std::vector<float> uniformScales; // the scale keys of all sequences
+    std::vector<Point> alignedScales;
     std::vector<ObjectState> objectStates;
     std::vector<Trigger> triggers;
     std::vector<Detail> details;
@@ -264,6 +266,8 @@ struct SequenceFileInfo {
     std::vector<Quat16> rotations;
     std::vector<Point> translations;
     std::vector<Point> groundTranslations;
+    std::vector<float> uniformScales;
+    std::vector<Point> alignedScales;
     std::vector<Sequence> sequences;
     std::vector<Trigger> triggers;
 };

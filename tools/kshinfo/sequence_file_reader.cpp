@@ -32,8 +32,9 @@ public:
         readRotations();
         readTranslations("node translations", m_info.translations);
         m_info.nodeTranslations = static_cast<std::int32_t>(m_info.translations.size());
-        m_info.nodeUniformScales = skipList("uniform scales", 4);
-        m_info.nodeAlignedScales = skipList("aligned scales", 12);
+        readUniformScales();
+        readTranslations("aligned scales", m_info.alignedScales);
+        m_info.nodeAlignedScales = static_cast<std::int32_t>(m_info.alignedScales.size());
         reserved("aligned scales", 1);
         readTranslations("ground", m_info.groundTranslations);
         m_info.groundFrames = static_cast<std::int32_t>(m_info.groundTranslations.size());
@@ -92,6 +93,17 @@ private:
         m_info.nodeRotations = n;
     }
 
+    void readUniformScales() {
+        m_cursor.setSection("uniform scales");
+        const std::int32_t n = m_cursor.i32();
+        const std::size_t scales = m_cursor.checkCount(n, 4, "uniform scales");
+        m_info.uniformScales.reserve(scales);
+        for (std::size_t i = 0; i < scales; ++i)
+            m_info.uniformScales.push_back(m_cursor.f32());
+        m_info.nodeUniformScales = n;
+    }
+
+    // Three floats each: translations, and aligned scales alike.
     void readTranslations(std::string_view section, std::vector<Point>& out) {
         m_cursor.setSection(section);
         const std::int32_t n = m_cursor.i32();
@@ -104,13 +116,6 @@ private:
             p.z = m_cursor.f32();
             out.push_back(p);
         }
-    }
-
-    std::int32_t skipList(std::string_view section, std::size_t bytesEach) {
-        m_cursor.setSection(section);
-        const std::int32_t n = m_cursor.i32();
-        m_cursor.skip(m_cursor.checkCount(n, bytesEach, std::string(section)) * bytesEach);
-        return n;
     }
 
     void readSequences() {

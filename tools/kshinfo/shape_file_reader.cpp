@@ -407,8 +407,12 @@ private:
     void readScales() {
         enter("scales");
         const Counts& c = m_info.counts;
-        m_c32.skip(m_c32.checkCount(c.nodeUniformScales, 4, "uniform scales") * 4);
-        m_c32.skip(m_c32.checkCount(c.nodeAlignedScales, 12, "aligned scales") * 12);
+        const std::size_t uniform = m_c32.checkCount(c.nodeUniformScales, 4, "uniform scales");
+        m_info.uniformScales.reserve(uniform);
+        for (std::size_t i = 0; i < uniform; ++i) {
+            m_info.uniformScales.push_back(m_c32.f32());
+        }
+        readPoints(m_c32.checkCount(c.nodeAlignedScales, 12, "aligned scales"), m_info.alignedScales);
         m_c32.skip(m_c32.checkCount(c.nodeOrientedScales, 12, "oriented scale factors") * 12);
         m_c16.skip(m_c16.checkCount(c.nodeOrientedScales, 8, "oriented scale rotations") * 8);
         guard();
@@ -508,7 +512,8 @@ private:
         const std::size_t vertices = m_c32.checkCount(mesh.vertexCount, 12, "vertices of " + owner);
         readPoints(vertices, mesh.vertices);
         mesh.texCoordCount = m_c32.i32();
-        const std::size_t texCoords = m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
+        const std::size_t texCoords =
+            m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
         mesh.texCoords.reserve(texCoords);
         for (std::size_t k = 0; k < texCoords; ++k) {
             TexCoord t;
