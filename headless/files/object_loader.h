@@ -52,7 +52,8 @@ public:
     // While deferring, a load gives the item everything but its points,
     // polygons and map values (their handles, its maps' names and the notes
     // included); fillGeometry() then fills the items loaded since, in
-    // parallel. Not deferring, each load fills its item at once.
+    // parallel (an object passed to load() itself must live until then).
+    // Not deferring, each load fills its item at once.
     void deferGeometry(bool defer) { m_Deferring = defer; }
     void fillGeometry();
 
