@@ -284,6 +284,11 @@ public:
     int openMeshInfos() const { return static_cast<int>(meshes_.size()); }
     void clearRecords();
 
+    // The scene and object files the file loaders read, once each, in the
+    // order first read: with the plug-in files, what an export depends on.
+    void noteFileRead(const std::string& path);
+    const std::vector<std::string>& filesRead() const { return filesRead_; }
+
 private:
     friend struct HostAccess; // the service tables
 
@@ -318,6 +323,7 @@ private:
     std::function<void(LWFrame)> frameListener_;
     std::map<std::pair<std::string, std::string>, Activation> servers_; // by class and name
     std::map<std::string, Activation> shaders_;                          // by name
+    std::vector<std::string> filesRead_;
 
     std::vector<std::string> lookups_;
     std::vector<Message> messages_;

@@ -16,6 +16,20 @@ struct Point {
     float x = 0, y = 0, z = 0;
 };
 
+struct TexCoord {
+    float u = 0, v = 0;
+};
+
+// 16 values, row-major: element (row i, column j) is value 4i + j.
+using Matrix = std::array<float, 16>;
+
+// One vertex of a skin mesh moved by one bone (an index into its bones).
+struct Influence {
+    std::int32_t vertex = 0;
+    std::int32_t bone = 0;
+    float weight = 0;
+};
+
 // A rotation as files store it: each component of the unit quaternion
 // (x, y, z, w) times 32767, truncated.
 struct Quat16 {
@@ -205,9 +219,13 @@ struct Mesh {
     std::vector<Point> vertices;
     std::vector<Point> normals;
     std::vector<std::uint16_t> indices; // every one below vertexCount
+    std::vector<TexCoord> texCoords;
+    std::vector<std::uint8_t> encodedNormals;
     // Skin meshes only.
     std::int32_t influenceCount = 0;
     std::vector<std::int32_t> boneNodes;
+    std::vector<Matrix> bindTransforms; // one per bone
+    std::vector<Influence> influences;
 };
 
 struct Material {
@@ -233,6 +251,10 @@ struct ShapeFileInfo {
     std::vector<Point> restTranslations; // one per node
     std::vector<Point> nodeTranslations; // the keys of all sequences
     std::vector<Quat16> nodeRotations;
+    std::vector<float> uniformScales;
+    std::vector<Point> alignedScales;
+    std::vector<Point> groundTranslations;
+    std::vector<Quat16> groundRotations;
     std::vector<ObjectState> objectStates;
     std::vector<Trigger> triggers;
     std::vector<Detail> details;

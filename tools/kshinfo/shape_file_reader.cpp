@@ -407,8 +407,12 @@ private:
     void readScales() {
         enter("scales");
         const Counts& c = m_info.counts;
-        m_c32.skip(m_c32.checkCount(c.nodeUniformScales, 4, "uniform scales") * 4);
-        m_c32.skip(m_c32.checkCount(c.nodeAlignedScales, 12, "aligned scales") * 12);
+        const std::size_t uniform = m_c32.checkCount(c.nodeUniformScales, 4, "uniform scales");
+        m_info.uniformScales.reserve(uniform);
+        for (std::size_t i = 0; i < uniform; ++i) {
+            m_info.uniformScales.push_back(m_c32.f32());
+        }
+        readPoints(m_c32.checkCount(c.nodeAlignedScales, 12, "aligned scales"), m_info.alignedScales);
         m_c32.skip(m_c32.checkCount(c.nodeOrientedScales, 12, "oriented scale factors") * 12);
         m_c16.skip(m_c16.checkCount(c.nodeOrientedScales, 8, "oriented scale rotations") * 8);
         guard();
@@ -417,8 +421,8 @@ private:
     void readGround() {
         enter("ground");
         const Counts& c = m_info.counts;
-        m_c32.skip(m_c32.checkCount(c.groundFrames, 12, "ground translations") * 12);
-        m_c16.skip(m_c16.checkCount(c.groundFrames, 8, "ground rotations") * 8);
+        readPoints(m_c32.checkCount(c.groundFrames, 12, "ground translations"), m_info.groundTranslations);
+        readQuats(m_c16.checkCount(c.groundFrames, 8, "ground rotations"), m_info.groundRotations);
         guard();
     }
 
@@ -508,9 +512,20 @@ private:
         const std::size_t vertices = m_c32.checkCount(mesh.vertexCount, 12, "vertices of " + owner);
         readPoints(vertices, mesh.vertices);
         mesh.texCoordCount = m_c32.i32();
-        m_c32.skip(m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner) * 8);
+        const std::size_t texCoords = m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
+        mesh.texCoords.reserve(texCoords);
+        for (std::size_t k = 0; k < texCoords; ++k) {
+            TexCoord uv;
+            uv.u = m_c32.f32();
+            uv.v = m_c32.f32();
+            mesh.texCoords.push_back(uv);
+        }
         readPoints(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner), mesh.normals);
-        m_c8.skip(m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner));
+        const std::size_t encoded = m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner);
+        mesh.encodedNormals.reserve(encoded);
+        for (std::size_t k = 0; k < encoded; ++k) {
+            mesh.encodedNormals.push_back(m_c8.u8());
+        }
 
         const std::int32_t primitiveCount = m_c32.i32();
         const std::size_t primitives = m_c32.checkCount(primitiveCount, 4, "primitive types of " + owner);
@@ -587,13 +602,19 @@ private:
         const std::size_t bonesAt = m_c32.offset();
         const std::int32_t boneCount = m_c32.i32();
         const std::size_t bones = m_c32.checkCount(boneCount, 64, "bind transforms of " + owner);
-        m_c32.skip(bones * 64);
+        mesh.bindTransforms.resize(bones);
+        for (Matrix& matrix : mesh.bindTransforms) {
+            for (float& value : matrix) {
+                value = m_c32.f32();
+            }
+        }
 
         mesh.influenceCount = m_c32.i32();
         const std::size_t influences = m_c32.checkCount(mesh.influenceCount, 12, "influences of " + owner);
+        mesh.influences.resize(influences);
         for (std::size_t k = 0; k < influences; ++k) {
             const std::size_t valueAt = m_c32.offset();
-            const std::int32_t vertex = m_c32.i32();
+            const std::int32_t vertex = mesh.influences[k].vertex = m_c32.i32();
             if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertices) {
                 m_c32.fail(valueAt, "influence " + std::to_string(k) + " of " + owner + " moves vertex " +
                                         std::to_string(vertex) + ", past its " +
@@ -602,13 +623,15 @@ private:
         }
         for (std::size_t k = 0; k < influences; ++k) {
             const std::size_t valueAt = m_c32.offset();
-            const std::int32_t bone = m_c32.i32();
+            const std::int32_t bone = mesh.influences[k].bone = m_c32.i32();
             if (bone < 0 || static_cast<std::size_t>(bone) >= bones) {
                 m_c32.fail(valueAt, "influence " + std::to_string(k) + " of " + owner + " uses bone " +
                                         std::to_string(bone) + ", past its " + count(boneCount, "bones"));
             }
         }
-        m_c32.skip(influences * 4); // weights
+        for (Influence& influence : mesh.influences) {
+            influence.weight = m_c32.f32();
+        }
 
         const std::size_t copyAt = m_c32.offset();
         const std::int32_t boneCopy = m_c32.i32();

@@ -1,0 +1,626 @@
+#include "gltf/gltf_export.h"
+
+#include "render/render_math.h"
+#include "sequence_checks.h"
+#include "sequence_timing.h"
+#include "shape/output_file.h"
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace kshinfo::gltf {
+namespace {
+
+using render::Quat;
+using render::Vec3;
+
+constexpr std::uint32_t kBlendSequence = 0x08;
+constexpr std::size_t kJointsPerVertex = 4;
+constexpr int kNoTarget = 0; // a buffer view no vertex or index reads: tinygltf leaves 0 out
+
+// Shape axes to glTF axes: (x, y, z) -> (-x, z, y).
+std::array<double, 3> axes(Vec3 v) {
+    return {-v.x, v.z, v.y};
+}
+
+// The stored rotation q moves v to conj(q) v q, so the rotation in the
+// usual sense is conj(q); turned into glTF axes and made unit length.
+std::array<double, 4> rotationOf(Quat q) {
+    const Vec3 vector = {-q.x, -q.y, -q.z};
+    const std::array<double, 3> turned = axes(vector);
+    std::array<double, 4> r = {turned[0], turned[1], turned[2], q.w};
+    const double length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+    if (!(length > 0) || !std::isfinite(length)) {
+        return {0, 0, 0, 1};
+    }
+    for (double& c : r) {
+        c /= length;
+    }
+    return r;
+}
+
+// Names are the file's bytes: glTF wants UTF-8, so bytes that are not are
+// shown as '?'.
+std::string utf8(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
+        }
+        if (valid && c >= 0x20) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+struct MeshTriangles {
+    std::map<std::int64_t, std::vector<std::uint32_t>> byMaterial; // -1: no material
+};
+
+// The shape's triangles wind clockwise seen from the side their normals
+// point to, glTF's counter-clockwise: two corners swap places.
+void addTriangle(MeshTriangles& out, std::int64_t material, std::uint16_t a, std::uint16_t b, std::uint16_t c,
+                 std::size_t vertices) {
+    if (a != b && b != c && a != c && a < vertices && b < vertices && c < vertices) {
+        std::vector<std::uint32_t>& list = out.byMaterial[material];
+        list.insert(list.end(), {a, c, b});
+    }
+}
+
+// Strips and lists alike become triangle lists, grouped by material.
+MeshTriangles trianglesOf(const Mesh& mesh, std::size_t materials) {
+    MeshTriangles out;
+    const std::size_t vertices = mesh.vertices.size();
+    for (const Primitive& primitive : mesh.primitives) {
+        const std::size_t first = primitive.firstIndex;
+        const std::size_t count = primitive.indexCount;
+        if (first + count > mesh.indices.size()) {
+            continue;
+        }
+        std::int64_t material = -1;
+        if (!(primitive.type & kPrimitiveNoMaterial) &&
+            (primitive.type & kPrimitiveMaterialMask) < materials) {
+            material = primitive.type & kPrimitiveMaterialMask;
+        }
+        const std::uint16_t* index = mesh.indices.data() + first;
+        if (primitive.type & kPrimitiveStrip) {
+            for (std::size_t i = 0; i + 2 < count; ++i) {
+                // Every other triangle of a strip turns the other way round.
+                if (i % 2 == 0) {
+                    addTriangle(out, material, index[i], index[i + 1], index[i + 2], vertices);
+                } else {
+                    addTriangle(out, material, index[i + 1], index[i], index[i + 2], vertices);
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i + 2 < count; i += 3) {
+                addTriangle(out, material, index[i], index[i + 1], index[i + 2], vertices);
+            }
+        }
+    }
+    return out;
+}
+
+class ModelBuilder {
+public:
+    explicit ModelBuilder(const ShapeFileInfo& shape) : m_Shape(shape) {
+        m_Model.asset.version = "2.0";
+        m_Model.asset.generator = "kshinfo";
+        m_Model.buffers.emplace_back();
+    }
+
+    tinygltf::Model build() {
+        addMaterials();
+        addNodes();
+        addObjects();
+        addSequences();
+        tinygltf::Scene scene;
+        scene.name = "shape";
+        scene.nodes = m_SceneRoots;
+        m_Model.scenes.push_back(scene);
+        m_Model.defaultScene = 0;
+        return std::move(m_Model);
+    }
+
+private:
+    // One buffer view and accessor for `values`, `components` floats (or
+    // integers) each; answers the accessor.
+    template <typename T>
+    int accessor(const std::vector<T>& values, int componentType, int type, int target, std::size_t count,
+                 bool bounds) {
+        std::vector<unsigned char>& data = m_Model.buffers[0].data;
+        data.resize((data.size() + 3) / 4 * 4, 0);
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = data.size();
+        view.byteLength = values.size() * sizeof(T);
+        view.target = target;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
+        data.insert(data.end(), bytes, bytes + view.byteLength);
+        m_Model.bufferViews.push_back(view);
+
+        tinygltf::Accessor a;
+        a.bufferView = static_cast<int>(m_Model.bufferViews.size()) - 1;
+        a.componentType = componentType;
+        a.type = type;
+        a.count = count;
+        if (bounds && count > 0) {
+            const std::size_t width = values.size() / count;
+            a.minValues.assign(width, 0);
+            a.maxValues.assign(width, 0);
+            for (std::size_t c = 0; c < width; ++c) {
+                a.minValues[c] = a.maxValues[c] = static_cast<double>(values[c]);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                for (std::size_t c = 0; c < width; ++c) {
+                    const auto v = static_cast<double>(values[i * width + c]);
+                    a.minValues[c] = std::min(a.minValues[c], v);
+                    a.maxValues[c] = std::max(a.maxValues[c], v);
+                }
+            }
+        }
+        m_Model.accessors.push_back(a);
+        return static_cast<int>(m_Model.accessors.size()) - 1;
+    }
+
+    int floats(const std::vector<float>& values, int type, int target, bool bounds) {
+        const std::size_t width = type == TINYGLTF_TYPE_SCALAR ? 1
+                                  : type == TINYGLTF_TYPE_VEC2 ? 2
+                                  : type == TINYGLTF_TYPE_VEC3 ? 3
+                                  : type == TINYGLTF_TYPE_VEC4 ? 4
+                                                               : 16;
+        return accessor(values, TINYGLTF_COMPONENT_TYPE_FLOAT, type, target, values.size() / width, bounds);
+    }
+
+    void addMaterials() {
+        for (const Material& material : m_Shape.materials) {
+            tinygltf::Material m;
+            m.name = utf8(material.name);
+            m.pbrMetallicRoughness.metallicFactor = 0.0;
+            m_Model.materials.push_back(m);
+        }
+    }
+
+    int addNode(tinygltf::Node node) {
+        m_Model.nodes.push_back(std::move(node));
+        return static_cast<int>(m_Model.nodes.size()) - 1;
+    }
+
+    void addNodes() {
+        tinygltf::Node root;
+        root.name = "shape";
+        m_Root = addNode(root);
+        m_SceneRoots.push_back(m_Root);
+        for (std::size_t n = 0; n < m_Shape.nodes.size(); ++n) {
+            tinygltf::Node node;
+            const Node& source = m_Shape.nodes[n];
+            if (source.nameIndex >= 0 && static_cast<std::size_t>(source.nameIndex) < m_Shape.names.size()) {
+                node.name = utf8(m_Shape.names[static_cast<std::size_t>(source.nameIndex)]);
+            }
+            const auto [t, r] = restOf(n);
+            const std::array<double, 3> translation = axes(t);
+            node.translation.assign(translation.begin(), translation.end());
+            const std::array<double, 4> rotation = rotationOf(r);
+            node.rotation.assign(rotation.begin(), rotation.end());
+            m_NodeOf.push_back(addNode(node));
+        }
+        for (std::size_t n = 0; n < m_Shape.nodes.size(); ++n) {
+            const std::int32_t parent = m_Shape.nodes[n].parentIndex;
+            const int above = parent >= 0 && static_cast<std::size_t>(parent) < m_NodeOf.size()
+                                  ? m_NodeOf[static_cast<std::size_t>(parent)]
+                                  : m_Root;
+            m_Model.nodes[static_cast<std::size_t>(above)].children.push_back(m_NodeOf[n]);
+        }
+    }
+
+    std::pair<Vec3, Quat> restOf(std::size_t node) const {
+        Vec3 t;
+        Quat r;
+        if (node < m_Shape.restTranslations.size()) {
+            t = render::toVec3(m_Shape.restTranslations[node]);
+        }
+        if (node < m_Shape.restRotations.size()) {
+            r = render::toQuat(m_Shape.restRotations[node]);
+        }
+        return {t, r};
+    }
+
+    // The visible detail levels (size not negative) that have geometry, in
+    // file order; the first is shown.
+    std::vector<std::size_t> visibleDetails() const {
+        std::vector<std::size_t> details;
+        for (std::size_t d = 0; d < m_Shape.details.size(); ++d) {
+            const Detail& detail = m_Shape.details[d];
+            if (detail.size >= 0 && detail.subShapeIndex >= 0) {
+                details.push_back(d);
+            }
+        }
+        return details;
+    }
+
+    std::string detailName(std::size_t d) const {
+        const std::int32_t name = m_Shape.details[d].nameIndex;
+        return name >= 0 && static_cast<std::size_t>(name) < m_Shape.names.size()
+                   ? utf8(m_Shape.names[static_cast<std::size_t>(name)])
+                   : "detail " + std::to_string(d);
+    }
+
+    void addObjects() {
+        const std::vector<std::size_t> details = visibleDetails();
+        for (std::size_t o = 0; o < m_Shape.objects.size(); ++o) {
+            const Object& object = m_Shape.objects[o];
+            const std::string name =
+                object.nameIndex >= 0 && static_cast<std::size_t>(object.nameIndex) < m_Shape.names.size()
+                    ? utf8(m_Shape.names[static_cast<std::size_t>(object.nameIndex)])
+                    : "object " + std::to_string(o);
+            for (std::size_t level = 0; level < details.size(); ++level) {
+                const std::int64_t index =
+                    std::int64_t{object.firstMesh} + m_Shape.details[details[level]].objectDetailIndex;
+                if (m_Shape.details[details[level]].objectDetailIndex >= object.meshCount || index < 0 ||
+                    static_cast<std::size_t>(index) >= m_Shape.meshes.size()) {
+                    continue;
+                }
+                const std::string nodeName =
+                    level == 0 ? name : name + " (" + detailName(details[level]) + ")";
+                addObjectMesh(object, m_Shape.meshes[static_cast<std::size_t>(index)], nodeName, level == 0);
+            }
+        }
+    }
+
+    void addObjectMesh(const Object& object, const Mesh& mesh, const std::string& name, bool shown) {
+        if (mesh.type != kMeshStandard && mesh.type != kMeshSkin) {
+            return;
+        }
+        const std::optional<int> gltfMesh = addMesh(mesh, name);
+        if (!gltfMesh) {
+            return;
+        }
+        tinygltf::Node node;
+        node.name = name;
+        node.mesh = *gltfMesh;
+        if (mesh.type == kMeshSkin) {
+            // A skin's vertices are in shape space and its joints place it:
+            // the node that holds it stands at the root, and a hidden level's
+            // is in the file but in no scene, as no transform can hide it.
+            node.skin = addSkin(mesh, name);
+            const int added = addNode(node);
+            if (shown) {
+                m_SceneRoots.push_back(added);
+            }
+            return;
+        }
+        if (!shown) {
+            node.scale = {0, 0, 0};
+        }
+        const int holder =
+            object.nodeIndex >= 0 && static_cast<std::size_t>(object.nodeIndex) < m_NodeOf.size()
+                ? m_NodeOf[static_cast<std::size_t>(object.nodeIndex)]
+                : m_Root;
+        const int added = addNode(node);
+        m_Model.nodes[static_cast<std::size_t>(holder)].children.push_back(added);
+    }
+
+    std::optional<int> addMesh(const Mesh& mesh, const std::string& name) {
+        const MeshTriangles triangles = trianglesOf(mesh, m_Shape.materials.size());
+        if (triangles.byMaterial.empty()) {
+            return std::nullopt;
+        }
+        const std::size_t n = mesh.vertices.size();
+        std::vector<float> positions;
+        std::vector<float> normals;
+        positions.reserve(n * 3);
+        for (const Point& p : mesh.vertices) {
+            for (double c : axes(render::toVec3(p))) {
+                positions.push_back(static_cast<float>(c));
+            }
+        }
+        const bool withNormals = mesh.normals.size() == n;
+        for (std::size_t i = 0; withNormals && i < n; ++i) {
+            Vec3 normal = render::normalized(render::toVec3(mesh.normals[i]));
+            if (!(render::length(normal) > 0.5f)) {
+                normal = {0, 0, 1}; // up, where the file has no direction
+            }
+            for (double c : axes(normal)) {
+                normals.push_back(static_cast<float>(c));
+            }
+        }
+        tinygltf::Primitive base;
+        base.mode = TINYGLTF_MODE_TRIANGLES;
+        base.attributes["POSITION"] =
+            floats(positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
+        if (withNormals) {
+            base.attributes["NORMAL"] =
+                floats(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+        }
+        if (mesh.texCoords.size() == n) {
+            std::vector<float> uv;
+            for (const TexCoord& t : mesh.texCoords) {
+                uv.insert(uv.end(), {t.u, t.v});
+            }
+            base.attributes["TEXCOORD_0"] =
+                floats(uv, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+        }
+        if (mesh.type == kMeshSkin) {
+            addWeights(mesh, base);
+        }
+        tinygltf::Mesh out;
+        out.name = name;
+        for (const auto& [material, indices] : triangles.byMaterial) {
+            tinygltf::Primitive primitive = base;
+            primitive.indices = accessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                                         TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, indices.size(), false);
+            primitive.material = static_cast<int>(material);
+            out.primitives.push_back(primitive);
+        }
+        m_Model.meshes.push_back(out);
+        return static_cast<int>(m_Model.meshes.size()) - 1;
+    }
+
+    // The strongest bones of each vertex, their weights scaled to add up to
+    // 1. A vertex no bone moves follows the first bone.
+    void addWeights(const Mesh& mesh, tinygltf::Primitive& primitive) {
+        const std::size_t n = mesh.vertices.size();
+        std::vector<std::vector<std::pair<float, std::uint16_t>>> byVertex(n);
+        for (const Influence& influence : mesh.influences) {
+            if (influence.vertex >= 0 && static_cast<std::size_t>(influence.vertex) < n &&
+                influence.bone >= 0 && influence.bone <= 0xFFFF && std::isfinite(influence.weight) &&
+                influence.weight > 0) {
+                byVertex[static_cast<std::size_t>(influence.vertex)].emplace_back(
+                    influence.weight, static_cast<std::uint16_t>(influence.bone));
+            }
+        }
+        std::vector<std::uint16_t> joints(n * kJointsPerVertex, 0);
+        std::vector<float> weights(n * kJointsPerVertex, 0.0f);
+        for (std::size_t v = 0; v < n; ++v) {
+            auto& list = byVertex[v];
+            std::sort(list.begin(), list.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+            list.resize(std::min(list.size(), kJointsPerVertex));
+            float total = 0;
+            for (const auto& [weight, bone] : list) {
+                total += weight;
+            }
+            if (list.empty() || !(total > 0)) {
+                weights[v * kJointsPerVertex] = 1.0f;
+                continue;
+            }
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                joints[v * kJointsPerVertex + k] = list[k].second;
+                weights[v * kJointsPerVertex + k] = list[k].first / total;
+            }
+        }
+        primitive.attributes["JOINTS_0"] =
+            accessor(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4,
+                     TINYGLTF_TARGET_ARRAY_BUFFER, n, false);
+        primitive.attributes["WEIGHTS_0"] =
+            floats(weights, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+    }
+
+    // A bind transform B (row-major, shape axes) maps shape space into the
+    // bone's space; in glTF axes it is A B A^-1 with A the turn of the axes,
+    // stored column by column.
+    int addSkin(const Mesh& mesh, const std::string& name) {
+        // A as rows: x' = -x, y' = z, z' = y.
+        constexpr int kRow[3] = {0, 2, 1};
+        constexpr float kSign[3] = {-1, 1, 1};
+        std::vector<float> matrices;
+        for (const Matrix& b : mesh.bindTransforms) {
+            float m[4][4] = {};
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    m[i][j] = kSign[i] * kSign[j] * b[static_cast<std::size_t>(kRow[i] * 4 + kRow[j])];
+                }
+                m[i][3] = kSign[i] * b[static_cast<std::size_t>(kRow[i] * 4 + 3)];
+            }
+            m[3][3] = 1;
+            for (int column = 0; column < 4; ++column) {
+                for (int row = 0; row < 4; ++row) {
+                    matrices.push_back(m[row][column]);
+                }
+            }
+        }
+        tinygltf::Skin skin;
+        skin.name = name;
+        for (const std::int32_t node : mesh.boneNodes) {
+            skin.joints.push_back(node >= 0 && static_cast<std::size_t>(node) < m_NodeOf.size()
+                                      ? m_NodeOf[static_cast<std::size_t>(node)]
+                                      : m_Root);
+        }
+        if (!matrices.empty()) {
+            skin.inverseBindMatrices = floats(matrices, TINYGLTF_TYPE_MAT4, kNoTarget, false);
+        }
+        m_Model.skins.push_back(skin);
+        return static_cast<int>(m_Model.skins.size()) - 1;
+    }
+
+    template <typename T>
+    const T* keyAt(const std::vector<T>& list, const Sequence& s, std::int32_t first, std::size_t rank,
+                   std::int32_t key) const {
+        const std::int64_t index =
+            std::int64_t{first} + static_cast<std::int64_t>(rank) * s.keyframeCount + key;
+        return index >= 0 && static_cast<std::size_t>(index) < list.size()
+                   ? &list[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
+
+    void addChannel(tinygltf::Animation& animation, int input, const std::vector<float>& output, int type,
+                    int node, const char* path) {
+        tinygltf::AnimationSampler sampler;
+        sampler.input = input;
+        sampler.output = floats(output, type, kNoTarget, false);
+        sampler.interpolation = "LINEAR";
+        animation.samplers.push_back(sampler);
+        tinygltf::AnimationChannel channel;
+        channel.sampler = static_cast<int>(animation.samplers.size()) - 1;
+        channel.target_node = node;
+        channel.target_path = path;
+        animation.channels.push_back(channel);
+    }
+
+    // The times of the keys, strictly increasing as glTF requires: a
+    // sequence without a positive duration plays one key a second.
+    static std::vector<float> playTimes(const Sequence& s) {
+        std::vector<float> times = keyTimes(s);
+        for (std::size_t k = 1; k < times.size(); ++k) {
+            if (!(times[k] > times[k - 1]) || !std::isfinite(times[k])) {
+                for (std::size_t j = 0; j < times.size(); ++j) {
+                    times[j] = static_cast<float>(j);
+                }
+                break;
+            }
+        }
+        if (!times.empty() && !std::isfinite(times[0])) {
+            times[0] = 0;
+        }
+        return times;
+    }
+
+    void addSequences() {
+        for (const Sequence& s : m_Shape.sequences) {
+            if (s.keyframeCount <= 0) {
+                continue;
+            }
+            tinygltf::Animation animation;
+            animation.name = utf8(s.name);
+            const int input = floats(playTimes(s), TINYGLTF_TYPE_SCALAR, kNoTarget, true);
+            const bool blend = (s.flags & kBlendSequence) != 0;
+            const auto& rotations = s.sets[RotationNodes].members;
+            for (std::size_t rank = 0; rank < rotations.size(); ++rank) {
+                const auto node = static_cast<std::size_t>(rotations[rank]);
+                if (node >= m_NodeOf.size()) {
+                    continue;
+                }
+                std::vector<float> values;
+                for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
+                    const Quat16* stored = keyAt(m_Shape.nodeRotations, s, s.firstRotationKey, rank, k);
+                    Quat q = stored != nullptr ? render::toQuat(*stored) : restOf(node).second;
+                    if (blend) {
+                        q = q * restOf(node).second;
+                    }
+                    for (double c : rotationOf(q)) {
+                        values.push_back(static_cast<float>(c));
+                    }
+                }
+                addChannel(animation, input, values, TINYGLTF_TYPE_VEC4, m_NodeOf[node], "rotation");
+            }
+            const auto& translations = s.sets[TranslationNodes].members;
+            for (std::size_t rank = 0; rank < translations.size(); ++rank) {
+                const auto node = static_cast<std::size_t>(translations[rank]);
+                if (node >= m_NodeOf.size()) {
+                    continue;
+                }
+                std::vector<float> values;
+                for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
+                    const Point* stored = keyAt(m_Shape.nodeTranslations, s, s.firstTranslationKey, rank, k);
+                    Vec3 t = stored != nullptr ? render::toVec3(*stored) : restOf(node).first;
+                    if (blend) {
+                        t = t + restOf(node).first;
+                    }
+                    for (double c : axes(t)) {
+                        values.push_back(static_cast<float>(c));
+                    }
+                }
+                addChannel(animation, input, values, TINYGLTF_TYPE_VEC3, m_NodeOf[node], "translation");
+            }
+            addScales(s, animation, input);
+            if (!animation.channels.empty()) {
+                m_Model.animations.push_back(animation);
+            }
+        }
+    }
+
+    // Scale factors are lengths along the axes, so turning the axes only
+    // swaps the y and z factors.
+    void addScales(const Sequence& s, tinygltf::Animation& animation, int input) {
+        const bool uniform = (s.flags & kSequenceUniformScale) != 0;
+        const bool aligned = (s.flags & kSequenceAlignedScale) != 0;
+        if (uniform == aligned) {
+            return; // neither list, or both: no key list to read
+        }
+        const auto& scales = s.sets[ScaleNodes].members;
+        for (std::size_t rank = 0; rank < scales.size(); ++rank) {
+            const auto node = static_cast<std::size_t>(scales[rank]);
+            if (node >= m_NodeOf.size()) {
+                continue;
+            }
+            std::vector<float> values;
+            for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
+                Point factor{1, 1, 1};
+                if (uniform) {
+                    if (const float* f = keyAt(m_Shape.uniformScales, s, s.firstScaleKey, rank, k)) {
+                        factor = {*f, *f, *f};
+                    }
+                } else if (const Point* p = keyAt(m_Shape.alignedScales, s, s.firstScaleKey, rank, k)) {
+                    factor = *p;
+                }
+                values.insert(values.end(), {factor.x, factor.z, factor.y});
+            }
+            addChannel(animation, input, values, TINYGLTF_TYPE_VEC3, m_NodeOf[node], "scale");
+        }
+    }
+
+    const ShapeFileInfo& m_Shape;
+    tinygltf::Model m_Model;
+    int m_Root = 0;
+    std::vector<int> m_NodeOf; // the glTF node of each shape node
+    std::vector<int> m_SceneRoots;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> glbBytes(const ShapeFileInfo& shape, std::string& error) {
+    try {
+        const tinygltf::Model model = ModelBuilder(shape).build();
+        std::ostringstream out;
+        tinygltf::TinyGLTF writer;
+        if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
+            error = "the glTF library could not write the model";
+            return {};
+        }
+        const std::string bytes = out.str();
+        return {bytes.begin(), bytes.end()};
+    } catch (const std::exception& e) {
+        error = std::string("the glTF library could not write the model: ") + e.what();
+        return {};
+    }
+}
+
+bool writeGlb(const ShapeFileInfo& shape, const std::string& path, std::string& error) {
+    const std::vector<std::uint8_t> bytes = glbBytes(shape, error);
+    if (bytes.empty()) {
+        return false;
+    }
+    KSH::OutputFile file(path);
+    if (!file.open()) {
+        error = "cannot write " + path;
+        return false;
+    }
+    file.stream().write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+    if (!file.commit(error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace kshinfo::gltf
