@@ -323,7 +323,6 @@ private:
     std::function<void(LWFrame)> frameListener_;
     std::map<std::pair<std::string, std::string>, Activation> servers_; // by class and name
     std::map<std::string, Activation> shaders_;                          // by name
-    std::vector<std::string> filesRead_;
 
     std::vector<std::string> lookups_;
     std::vector<Message> messages_;
@@ -332,6 +331,7 @@ private:
     std::vector<LWItemID> selection_;
     std::vector<InstanceUpdate> instanceUpdates_;
     std::vector<Raster> rasters_;
+    std::vector<std::string> filesRead_;
     std::vector<std::unique_ptr<MeshAccess>> meshes_;
     std::vector<LWSurfaceID> surfaceList_; // storage of the last "byObject" answer
 };

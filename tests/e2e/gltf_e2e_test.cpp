@@ -98,7 +98,8 @@ Mat localMatrix(const tinygltf::Node& node) {
 // two agree to a part in 10 000 of the distance.
 void expectNear(const Vec& actual, const Vec& expected, const std::string& what) {
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-4 * (1 + std::fabs(expected[i]))) << what << " component " << i;
+        EXPECT_NEAR(actual[i], expected[i], 1e-4 * (1 + std::fabs(expected[i])))
+            << what << " component " << i;
 }
 
 Vec jsonVec(const json& j) {
@@ -388,12 +389,14 @@ TEST(GltfValidator, TheDemoAndEverySampleExportPassWithoutAnError) {
     e2e::TestFolder scratch("gltf_validator");
     const fs::path& folder = scratch.path;
     const auto convert = [&](const std::string& scene, const std::string& name, const std::string& options) {
-        const Outcome exported = e2e::run(
-            folder, KSHEXPORT_EXE, quoted(fs::path(scene)) + " " + options + " --quiet -o " + quoted(fs::path(name + ".ksh")),
-            e2e::inFolder(folder));
+        const Outcome exported = e2e::run(folder, KSHEXPORT_EXE,
+                                          quoted(fs::path(scene)) + " " + options + " --quiet -o " +
+                                              quoted(fs::path(name + ".ksh")),
+                                          e2e::inFolder(folder));
         ASSERT_EQ(exported.status, 0) << name << "\n" << exported.err;
         const Outcome written =
-            e2e::run(folder, KSHINFO_EXE, quoted(fs::path(name + ".ksh")) + " --gltf " + quoted(fs::path(name + ".glb")),
+            e2e::run(folder, KSHINFO_EXE,
+                     quoted(fs::path(name + ".ksh")) + " --gltf " + quoted(fs::path(name + ".glb")),
                      e2e::inFolder(folder));
         ASSERT_EQ(written.status, 0) << name << "\n" << written.err;
     };

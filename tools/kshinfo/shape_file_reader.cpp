@@ -512,7 +512,8 @@ private:
         const std::size_t vertices = m_c32.checkCount(mesh.vertexCount, 12, "vertices of " + owner);
         readPoints(vertices, mesh.vertices);
         mesh.texCoordCount = m_c32.i32();
-        const std::size_t texCoords = m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
+        const std::size_t texCoords =
+            m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
         mesh.texCoords.reserve(texCoords);
         for (std::size_t k = 0; k < texCoords; ++k) {
             TexCoord uv;
