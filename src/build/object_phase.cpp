@@ -2,12 +2,14 @@
 
 #include "build/detail_levels.h"
 #include "build/mesh_extraction.h"
+#include "exporter_texts.h"
 #include "host/progress.h"
 #include "host/services.h"
 #include "settings/host_queries.h"
 #include "settings/text.h"
 #include "shape/math.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -154,5 +156,16 @@ void objectPhase(BuildState& state) {
         ObjectBuilder(state, *record).build();
         if (state.refused())
             return;
+    }
+    // A shape without a single mesh exports "successfully"; a pipeline needs
+    // to be told why it is empty.
+    const auto& meshes = state.shape.meshes;
+    if (std::none_of(meshes.begin(), meshes.end(), [](const KSH::Mesh& m) { return !m.indices.empty(); })) {
+        const auto& objects = state.data.ObjectInfoList;
+        const bool anyMarked = std::any_of(objects.begin(), objects.end(), [](const auto& record) {
+            return record->ExportType == kExportMeshOrNode && hasPolygons(record->LWItemID);
+        });
+        monitorLine(std::string(kestrel_texts::kNoMeshPrefix) +
+                    (anyMarked ? kestrel_texts::kEveryObjectLeftOut : kestrel_texts::kNoObjectMarked));
     }
 }

@@ -59,10 +59,11 @@ TEST_F(ExportCommandTest, AnEmptySceneRunsEveryPhaseOnFiveMonitorSteps) {
     EXPECT_EQ(monitor.total, 5u);
     EXPECT_EQ(monitor.position(), 5u);
     EXPECT_TRUE(monitor.done && monitor.destroyed);
-    EXPECT_EQ(monitor.lines(),
-              (std::vector<std::string>{"Starting...", "Building materials", "Building nodes",
-                                        "Collision objects not built", "Animation Sequences not exported",
-                                        "Saving KSH file...", target.string()}));
+    EXPECT_EQ(monitor.lines(), (std::vector<std::string>{
+                                   "Starting...", "Building materials", "Building nodes",
+                                   "-- The shape holds no mesh: no object with polygons is marked for export",
+                                   "Collision objects not built", "Animation Sequences not exported",
+                                   "Saving KSH file...", target.string()}));
     EXPECT_TRUE(host.messages().empty());
     EXPECT_FALSE(slurp(target).empty());
     EXPECT_EQ(filesInFolder(), 1u);

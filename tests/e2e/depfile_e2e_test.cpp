@@ -4,6 +4,7 @@
 // whose files changed.
 #include "depfile.h"
 #include "process.h"
+#include "support/samples.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@ using e2e::quoted;
 using e2e::slurp;
 
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
-const fs::path kSampleObjects = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/objects";
 
 // A rule read back as Make and Ninja read it: escapes undone, continuation
 // lines joined.
@@ -136,10 +136,13 @@ TEST_F(DepfileTest, TheDemoDependsOnItsSceneItsFourObjectsAndThePlugInFile) {
                                   fs::canonical(objects / "Keel.lwo")}));
 }
 
-TEST_F(DepfileTest, AnImageASurfaceNamesIsAPrerequisiteWhenItIsThere) {
-    if (!fs::exists(kSampleObjects / "boxuv.png")) {
-        GTEST_SKIP() << "the sample objects are not here: " << kSampleObjects;
-    }
+class DepfileSamples : public DepfileTest {
+protected:
+    void SetUp() override { KESTREL_SKIP_WITHOUT_SAMPLES(); }
+};
+
+TEST_F(DepfileSamples, AnImageASurfaceNamesIsAPrerequisiteWhenItIsThere) {
+    const fs::path kSampleObjects = kestrel_test::samplePath("objects");
     // The cube's surface names boxuv.png beside it; the folder's space must
     // survive the escapes.
     const fs::path objects = folder / "sample objects";

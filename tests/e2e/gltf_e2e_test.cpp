@@ -4,6 +4,7 @@
 // the "sail" animation at its key times; and the reference validator on the
 // demo's and the samples' files.
 #include "process.h"
+#include "support/samples.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -28,7 +29,6 @@ using e2e::quoted;
 using nlohmann::json;
 
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
-const fs::path kSamples = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave";
 const fs::path kValidator = KESTREL_GLTF_VALIDATOR_DIR;
 
 using Vec = std::array<double, 3>;
@@ -377,53 +377,83 @@ TEST_F(DemoGltfTest, TheSailSequenceIsAnAnimationOfItsNodesAtItsKeyTimes) {
     EXPECT_EQ(moved, std::set<std::string>{"Ship"});
 }
 
-// The reference validator, run by node on GLB files made from the demo and
-// from every sample: scenes exported with a sequence, and each sample
-// object in a scene of its own.
-TEST(GltfValidator, TheDemoAndEverySampleExportPassWithoutAnError) {
-    if (!fs::exists(kValidator / "node_modules/gltf-validator") ||
-        std::system("node --version >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "the reference glTF validator is not installed in " << kValidator
-                     << " (.ci/install installs it where npm can)";
+// The reference validator, run by node on GLB files: the demo's, and one
+// from every sample (the scenes exported with a sequence, each object in a
+// scene of its own).
+class GltfValidation {
+public:
+    explicit GltfValidation(const fs::path& folder) : m_Folder(folder) {}
+
+    static bool available() {
+        return fs::exists(kValidator / "node_modules/gltf-validator") &&
+               std::system("node --version >/dev/null 2>&1") == 0;
     }
-    e2e::TestFolder scratch("gltf_validator");
-    const fs::path& folder = scratch.path;
-    const auto convert = [&](const std::string& scene, const std::string& name, const std::string& options) {
-        const Outcome exported = e2e::run(folder, KSHEXPORT_EXE,
-                                          quoted(fs::path(scene)) + " " + options + " --quiet -o " +
-                                              quoted(fs::path(name + ".ksh")),
-                                          e2e::inFolder(folder));
+    static std::string unavailable() {
+        return "the reference glTF validator is not installed in " + kValidator.string() +
+               " (.ci/install installs it where npm can)";
+    }
+
+    // Exports `scene` and writes its GLB, failing the test when either fails.
+    void convert(const fs::path& scene, const std::string& name, const std::string& options) {
+        const Outcome exported =
+            e2e::run(m_Folder, KSHEXPORT_EXE,
+                     quoted(scene) + " " + options + " --quiet -o " + quoted(fs::path(name + ".ksh")),
+                     e2e::inFolder(m_Folder));
         ASSERT_EQ(exported.status, 0) << name << "\n" << exported.err;
         const Outcome written =
-            e2e::run(folder, KSHINFO_EXE,
+            e2e::run(m_Folder, KSHINFO_EXE,
                      quoted(fs::path(name + ".ksh")) + " --gltf " + quoted(fs::path(name + ".glb")),
-                     e2e::inFolder(folder));
+                     e2e::inFolder(m_Folder));
         ASSERT_EQ(written.status, 0) << name << "\n" << written.err;
-    };
-    convert((kExamples / "demo.lws").string(), "demo", "");
-    std::string files = quoted(folder / "demo.glb");
-    int samples = 0;
-    if (fs::exists(kSamples)) {
-        for (const auto& entry : fs::recursive_directory_iterator(kSamples)) {
-            const fs::path& path = entry.path();
-            std::string scene = path.string();
-            if (path.extension() == ".lwo") {
-                scene = (folder / (path.stem().string() + "_object.lws")).string();
-                std::ofstream(scene) << "LWSC\n5\n\nFirstFrame 0\nLastFrame 10\nFramesPerSecond 30\n\n"
-                                        "LoadObjectLayer 1 10000000 "
-                                     << path.string() << "\n";
-            } else if (path.extension() != ".lws") {
-                continue;
-            }
-            const std::string name = "sample_" + std::to_string(++samples);
-            convert(scene, name, "--export-all --sequence move:0:20");
-            files += " " + quoted(folder / (name + ".glb"));
-        }
+        m_Files += " " + quoted(m_Folder / (name + ".glb"));
     }
-    const Outcome validated = e2e::run(folder, "node", quoted(kValidator / "validate.js") + " " + files);
+
+    // The validator's findings; exit status 0 when no file has an error.
+    Outcome validate() const {
+        return e2e::run(m_Folder, "node", quoted(kValidator / "validate.js") + m_Files);
+    }
+
+private:
+    fs::path m_Folder;
+    std::string m_Files;
+};
+
+TEST(GltfValidator, TheDemoPassesWithoutAnError) {
+    if (!GltfValidation::available()) {
+        GTEST_SKIP() << GltfValidation::unavailable();
+    }
+    e2e::TestFolder scratch("gltf_validator");
+    GltfValidation validation(scratch.path);
+    validation.convert(kExamples / "demo.lws", "demo", "");
+    const Outcome validated = validation.validate();
     EXPECT_EQ(validated.status, 0) << validated.out << validated.err;
     EXPECT_NE(validated.out.find("demo.glb: 0 errors"), std::string::npos) << validated.out;
-    std::cout << "validated the demo and " << samples << " sample exports\n";
+}
+
+TEST(GltfValidatorSamples, EverySampleExportPassesWithoutAnError) {
+    KESTREL_SKIP_WITHOUT_SAMPLES();
+    if (!GltfValidation::available()) {
+        GTEST_SKIP() << GltfValidation::unavailable();
+    }
+    e2e::TestFolder scratch("gltf_validator");
+    GltfValidation validation(scratch.path);
+    int samples = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kestrel_test::samplesDir())) {
+        const fs::path& path = entry.path();
+        fs::path scene = path;
+        if (path.extension() == ".lwo") {
+            scene = scratch.path / (path.stem().string() + "_object.lws");
+            std::ofstream(scene) << "LWSC\n5\n\nFirstFrame 0\nLastFrame 10\nFramesPerSecond 30\n\n"
+                                    "LoadObjectLayer 1 10000000 "
+                                 << path.string() << "\n";
+        } else if (path.extension() != ".lws") {
+            continue;
+        }
+        validation.convert(scene, "sample_" + std::to_string(++samples), "--export-all --sequence move:0:20");
+    }
+    EXPECT_GE(samples, 26); // 13 scenes and 13 objects
+    const Outcome validated = validation.validate();
+    EXPECT_EQ(validated.status, 0) << validated.out << validated.err;
 }
 
 } // namespace

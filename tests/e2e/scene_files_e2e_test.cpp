@@ -3,6 +3,7 @@
 // bytes, a scene written back and exported again giving the same bytes, and
 // scenes that cannot be loaded.
 #include "process.h"
+#include "support/samples.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,7 @@ using e2e::Outcome;
 using e2e::quoted;
 using e2e::slurp;
 
-const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
+const fs::path kScenes = kestrel_test::samplePath("scenes");
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 
 class SceneExportTest : public ::testing::Test {
@@ -42,7 +43,16 @@ protected:
     const fs::path& folder = scratch.path;
 };
 
-TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
+// The tests of this fixture that read the shared sample files.
+class SceneExportSamples : public SceneExportTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        SceneExportTest::SetUp();
+    }
+};
+
+TEST_F(SceneExportSamples, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
     int scenes = 0;
     for (const auto& entry : fs::directory_iterator(kScenes)) {
         if (entry.path().extension() != ".lws")
@@ -67,15 +77,15 @@ TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
     EXPECT_EQ(scenes, 13);
 }
 
-TEST_F(SceneExportTest, WithoutOptionsASceneExportsItsDefaultSaveSetUnderItsOwnName) {
+TEST_F(SceneExportSamples, WithoutOptionsAPlainSceneExportsEveryObjectUnderItsOwnName) {
     Outcome exported = kshexport(quoted(kScenes / "move_x.lws"));
     ASSERT_EQ(exported.status, 0) << exported.err;
     // The cube's sketch-colour tags are noted, then the monitor runs.
     EXPECT_NE(exported.err.find("info: "), std::string::npos) << exported.err;
     EXPECT_NE(exported.err.find("Saving KSH file..."), std::string::npos) << exported.err;
-    // A default save set exports no object, only the shape around them.
+    // Without the exporter's settings in it, every object of the scene goes in.
     const nlohmann::json shape = inspect(folder / "move_x.ksh");
-    EXPECT_EQ(shape["counts"]["objects"], 0);
+    EXPECT_EQ(shape["counts"]["objects"], 1);
 }
 
 TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
@@ -87,7 +97,7 @@ TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
     EXPECT_EQ(slurp(folder / "files.kam"), slurp(folder / "embedded.kam"));
 }
 
-TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
+TEST_F(SceneExportSamples, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
     // The first export marks every object, adds a sequence and writes the
     // scene back; the scene written back exports alone (its object found
     // through the content folder) the same file, and writes itself back
@@ -111,7 +121,7 @@ TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes)
     EXPECT_EQ(inspect(folder / "shape.ksh")["counts"]["sequences"], 1);
 }
 
-TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
+TEST_F(SceneExportSamples, ScenesThatCannotBeLoadedFailWithTheirPlace) {
     const std::string text = slurp(kScenes / "move_x.lws");
     std::ofstream(folder / "alone.lws", std::ios::binary) << text;
     std::ofstream(folder / "cut.lws", std::ios::binary) << text.substr(0, text.find("Behaviors"));
@@ -122,7 +132,7 @@ TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
     const Case cases[] = {
         {"alone.lws", "alone.lws:17: cannot find object file 'simple_cube.lwo'"},
         {"cut.lws", "cut.lws:"},
-        {"none.lws", "none.lws: cannot read"},
+        {"none.lws", "cannot open none.lws: No such file or directory"},
     };
     for (const Case& c : cases) {
         for (const char* quiet : {"", " --quiet"}) {
@@ -137,7 +147,7 @@ TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
          {"--export-all", "--content x", "--scene-out x.lws", "move_x.lws --content", "a.lws b.lws"}) {
         Outcome r = kshexport(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("try 'kshexport --help'"), std::string::npos) << args;
     }
 }
 

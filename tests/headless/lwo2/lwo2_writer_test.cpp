@@ -32,7 +32,9 @@ void expectWellFormed(const Bytes& file) {
     }
 }
 
-TEST(Lwo2Writer, EverySampleReadsBackEqual) {
+using Lwo2WriterSamples = kestrel_test::SamplesTest;
+
+TEST_F(Lwo2WriterSamples, EverySampleReadsBackEqual) {
     for (const std::string& name : lwo2test::sampleFiles()) {
         SCOPED_TRACE(name);
         const ReadResult first = readLwo2File(lwo2test::samplePath(name));
