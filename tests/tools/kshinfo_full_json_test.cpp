@@ -5,6 +5,7 @@
 #include "billboard_word.h"
 #include "demo_shape.h"
 #include "full_json.h"
+#include "gltf/gltf_export.h"
 #include "report.h"
 #include "run_kshinfo.h"
 #include "shape/shape_writer.h"
@@ -12,8 +13,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tiny_gltf.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -183,6 +186,50 @@ TEST(KshinfoBillboardWord, TheSummaryAndTheJsonDecodeABillboardDetail) {
     EXPECT_EQ(details[2]["billboard"]["detailLevel"], 3);
     EXPECT_EQ(details[2]["billboard"]["includePoles"], true);
     EXPECT_FALSE(details[0].contains("billboard"));
+}
+
+tinygltf::Model glbOf(const kshinfo::ShapeFileInfo& info) {
+    std::string error;
+    const std::vector<std::uint8_t> glb = kshinfo::gltf::glbBytes(info, error);
+    EXPECT_FALSE(glb.empty()) << error;
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string warning;
+    EXPECT_TRUE(loader.LoadBinaryFromMemory(&model, &error, &warning, glb.data(),
+                                            static_cast<unsigned int>(glb.size())))
+        << error << warning;
+    return model;
+}
+
+TEST(KshinfoGltf, UniformScaleKeysScaleTheNodeAlongEveryAxis) {
+    const kshinfo::ShapeFileInfo info = readBack(demoWithScalesAndBillboard(0));
+    const tinygltf::Model model = glbOf(info);
+    ASSERT_EQ(model.animations.size(), 1u);
+    const std::string scaled = info.names.at(static_cast<std::size_t>(info.nodes.at(1).nameIndex));
+    int channels = 0;
+    for (const tinygltf::AnimationChannel& channel : model.animations[0].channels) {
+        if (channel.target_path != "scale") {
+            continue;
+        }
+        ++channels;
+        EXPECT_EQ(model.nodes.at(static_cast<std::size_t>(channel.target_node)).name, scaled);
+        const tinygltf::Accessor& output = model.accessors.at(
+            static_cast<std::size_t>(model.animations[0].samplers.at(channel.sampler).output));
+        ASSERT_EQ(output.count, 4u);
+        const tinygltf::BufferView& view = model.bufferViews.at(static_cast<std::size_t>(output.bufferView));
+        std::vector<float> keys(12);
+        std::memcpy(keys.data(), model.buffers[0].data.data() + view.byteOffset + output.byteOffset, 48);
+        EXPECT_EQ(keys, (std::vector<float>{1, 1, 1, 1.5f, 1.5f, 1.5f, 2, 2, 2, 2.5f, 2.5f, 2.5f}));
+    }
+    EXPECT_EQ(channels, 1);
+}
+
+TEST(KshinfoGltf, NamesThatAreNotUtf8AreWrittenWithQuestionMarks) {
+    KSH::Shape shape = KestrelDemo::buildDemoShape();
+    shape.names.at(static_cast<std::size_t>(shape.nodes.at(0).nameIndex)) = "Ro\xFFot\xC3";
+    const tinygltf::Model model = glbOf(readBack(shape));
+    ASSERT_GT(model.nodes.size(), 1u);
+    EXPECT_EQ(model.nodes[1].name, "Ro?ot?");
 }
 
 TEST(KshinfoFullJson, TheCommandTakesFullWithJsonOnShapeFilesOnly) {

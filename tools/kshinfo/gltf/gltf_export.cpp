@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -494,6 +495,28 @@ private:
         return times;
     }
 
+    // The values of key `key` of the `rank`-th member of a set, node `node`.
+    using KeyValues =
+        std::function<void(std::size_t node, std::size_t rank, std::int32_t key, std::vector<float>& out)>;
+
+    // One channel per node of `set` that animates `path`.
+    void addTrack(tinygltf::Animation& animation, int input, const Sequence& s, SetKind set, int type,
+                  const char* path, const KeyValues& keyValues) {
+        const auto& members = s.sets[set].members;
+        for (std::size_t rank = 0; rank < members.size(); ++rank) {
+            const auto node = static_cast<std::size_t>(members[rank]);
+            if (node >= m_NodeOf.size()) {
+                continue;
+            }
+            std::vector<float> values;
+            for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
+                keyValues(node, rank, k, values);
+            }
+            addChannel(animation, input, values, type, m_NodeOf[node], path);
+        }
+    }
+
+    // A blend sequence's keys are added to the rest transforms.
     void addSequences() {
         for (const Sequence& s : m_Shape.sequences) {
             if (s.keyframeCount <= 0) {
@@ -503,44 +526,31 @@ private:
             animation.name = utf8(s.name);
             const int input = floats(playTimes(s), TINYGLTF_TYPE_SCALAR, kNoTarget, true);
             const bool blend = (s.flags & kBlendSequence) != 0;
-            const auto& rotations = s.sets[RotationNodes].members;
-            for (std::size_t rank = 0; rank < rotations.size(); ++rank) {
-                const auto node = static_cast<std::size_t>(rotations[rank]);
-                if (node >= m_NodeOf.size()) {
-                    continue;
-                }
-                std::vector<float> values;
-                for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
-                    const Quat16* stored = keyAt(m_Shape.nodeRotations, s, s.firstRotationKey, rank, k);
-                    Quat q = stored != nullptr ? render::toQuat(*stored) : restOf(node).second;
-                    if (blend) {
-                        q = q * restOf(node).second;
-                    }
-                    for (double c : rotationOf(q)) {
-                        values.push_back(static_cast<float>(c));
-                    }
-                }
-                addChannel(animation, input, values, TINYGLTF_TYPE_VEC4, m_NodeOf[node], "rotation");
-            }
-            const auto& translations = s.sets[TranslationNodes].members;
-            for (std::size_t rank = 0; rank < translations.size(); ++rank) {
-                const auto node = static_cast<std::size_t>(translations[rank]);
-                if (node >= m_NodeOf.size()) {
-                    continue;
-                }
-                std::vector<float> values;
-                for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
-                    const Point* stored = keyAt(m_Shape.nodeTranslations, s, s.firstTranslationKey, rank, k);
-                    Vec3 t = stored != nullptr ? render::toVec3(*stored) : restOf(node).first;
-                    if (blend) {
-                        t = t + restOf(node).first;
-                    }
-                    for (double c : axes(t)) {
-                        values.push_back(static_cast<float>(c));
-                    }
-                }
-                addChannel(animation, input, values, TINYGLTF_TYPE_VEC3, m_NodeOf[node], "translation");
-            }
+            addTrack(animation, input, s, RotationNodes, TINYGLTF_TYPE_VEC4, "rotation",
+                     [&](std::size_t node, std::size_t rank, std::int32_t k, std::vector<float>& out) {
+                         const Quat16* stored = keyAt(m_Shape.nodeRotations, s, s.firstRotationKey, rank, k);
+                         const Quat rest = restOf(node).second;
+                         Quat q = stored != nullptr ? render::toQuat(*stored) : rest;
+                         if (blend) {
+                             q = q * rest;
+                         }
+                         for (double c : rotationOf(q)) {
+                             out.push_back(static_cast<float>(c));
+                         }
+                     });
+            addTrack(animation, input, s, TranslationNodes, TINYGLTF_TYPE_VEC3, "translation",
+                     [&](std::size_t node, std::size_t rank, std::int32_t k, std::vector<float>& out) {
+                         const Point* stored =
+                             keyAt(m_Shape.nodeTranslations, s, s.firstTranslationKey, rank, k);
+                         const Vec3 rest = restOf(node).first;
+                         Vec3 t = stored != nullptr ? render::toVec3(*stored) : rest;
+                         if (blend) {
+                             t = t + rest;
+                         }
+                         for (double c : axes(t)) {
+                             out.push_back(static_cast<float>(c));
+                         }
+                     });
             addScales(s, animation, input);
             if (!animation.channels.empty()) {
                 m_Model.animations.push_back(animation);
@@ -556,26 +566,18 @@ private:
         if (uniform == aligned) {
             return; // neither list, or both: no key list to read
         }
-        const auto& scales = s.sets[ScaleNodes].members;
-        for (std::size_t rank = 0; rank < scales.size(); ++rank) {
-            const auto node = static_cast<std::size_t>(scales[rank]);
-            if (node >= m_NodeOf.size()) {
-                continue;
-            }
-            std::vector<float> values;
-            for (std::int32_t k = 0; k < s.keyframeCount; ++k) {
-                Point factor{1, 1, 1};
-                if (uniform) {
-                    if (const float* f = keyAt(m_Shape.uniformScales, s, s.firstScaleKey, rank, k)) {
-                        factor = {*f, *f, *f};
-                    }
-                } else if (const Point* p = keyAt(m_Shape.alignedScales, s, s.firstScaleKey, rank, k)) {
-                    factor = *p;
-                }
-                values.insert(values.end(), {factor.x, factor.z, factor.y});
-            }
-            addChannel(animation, input, values, TINYGLTF_TYPE_VEC3, m_NodeOf[node], "scale");
-        }
+        addTrack(animation, input, s, ScaleNodes, TINYGLTF_TYPE_VEC3, "scale",
+                 [&](std::size_t, std::size_t rank, std::int32_t k, std::vector<float>& out) {
+                     Point factor{1, 1, 1};
+                     if (uniform) {
+                         if (const float* f = keyAt(m_Shape.uniformScales, s, s.firstScaleKey, rank, k)) {
+                             factor = {*f, *f, *f};
+                         }
+                     } else if (const Point* p = keyAt(m_Shape.alignedScales, s, s.firstScaleKey, rank, k)) {
+                         factor = *p;
+                     }
+                     out.insert(out.end(), {factor.x, factor.z, factor.y});
+                 });
     }
 
     const ShapeFileInfo& m_Shape;
