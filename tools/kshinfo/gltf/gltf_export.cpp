@@ -287,6 +287,9 @@ private:
         }
     }
 
+    // glTF skins need at least one joint.
+    static bool isSkinned(const Mesh& mesh) { return mesh.type == kMeshSkin && !mesh.boneNodes.empty(); }
+
     void addObjectMesh(const Object& object, const Mesh& mesh, const std::string& name, bool shown) {
         if (mesh.type != kMeshStandard && mesh.type != kMeshSkin) {
             return;
@@ -298,7 +301,7 @@ private:
         tinygltf::Node node;
         node.name = name;
         node.mesh = *gltfMesh;
-        if (mesh.type == kMeshSkin) {
+        if (isSkinned(mesh)) {
             // A skin's vertices are in shape space and its joints place it:
             // the node that holds it stands at the root, and a hidden level's
             // is in the file but in no scene, as no transform can hide it.
@@ -312,10 +315,10 @@ private:
         if (!shown) {
             node.scale = {0, 0, 0};
         }
-        const int holder =
-            object.nodeIndex >= 0 && static_cast<std::size_t>(object.nodeIndex) < m_NodeOf.size()
-                ? m_NodeOf[static_cast<std::size_t>(object.nodeIndex)]
-                : m_Root;
+        // A skin without bones stays where its shape-space vertices are.
+        const bool placed = mesh.type == kMeshStandard && object.nodeIndex >= 0 &&
+                            static_cast<std::size_t>(object.nodeIndex) < m_NodeOf.size();
+        const int holder = placed ? m_NodeOf[static_cast<std::size_t>(object.nodeIndex)] : m_Root;
         const int added = addNode(node);
         m_Model.nodes[static_cast<std::size_t>(holder)].children.push_back(added);
     }
@@ -360,7 +363,7 @@ private:
             base.attributes["TEXCOORD_0"] =
                 floats(uv, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
         }
-        if (mesh.type == kMeshSkin) {
+        if (isSkinned(mesh)) {
             addWeights(mesh, base);
         }
         tinygltf::Mesh out;
