@@ -155,7 +155,7 @@ public:
 
 // The demo exported, described with every value and written as GLB, once
 // for all the tests of this file.
-class DemoGltfTest : public ::testing::Test {
+class DemoExportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // One folder for the suite, made before any test runs.
@@ -164,18 +164,23 @@ protected:
         fs::create_directories(*folder);
         const fs::path& f = *folder;
         const Outcome exported = e2e::run(
-            f, KSHEXPORT_EXE, quoted(kExamples / "demo.lws") + " -o demo.ksh --quiet", e2e::inFolder(f));
+            f, KSHEXPORT_EXE, quoted(kExamples / "demo.lws") + " -o demo.ksh --kam sail=sail.kam --quiet",
+            e2e::inFolder(f));
         ASSERT_EQ(exported.status, 0) << exported.err;
         const Outcome written = e2e::run(f, KSHINFO_EXE, "demo.ksh --gltf demo.glb", e2e::inFolder(f));
         ASSERT_EQ(written.status, 0) << written.err;
         const Outcome full = e2e::run(f, KSHINFO_EXE, "demo.ksh --json --full", e2e::inFolder(f));
         ASSERT_EQ(full.status, 0) << full.err;
         shape = new json(json::parse(full.out));
+        const Outcome sequenceFile = e2e::run(f, KSHINFO_EXE, "sail.kam --json --full", e2e::inFolder(f));
+        ASSERT_EQ(sequenceFile.status, 0) << sequenceFile.err;
+        kam = new json(json::parse(sequenceFile.out));
         glb = new Glb(f / "demo.glb");
     }
     static void TearDownTestSuite() {
         delete glb;
         delete shape;
+        delete kam;
         fs::remove_all(*folder);
         delete folder;
     }
@@ -207,14 +212,16 @@ protected:
 
     static fs::path* folder;
     static json* shape;
+    static json* kam;
     static Glb* glb;
 };
 
-fs::path* DemoGltfTest::folder = nullptr;
-json* DemoGltfTest::shape = nullptr;
-Glb* DemoGltfTest::glb = nullptr;
+fs::path* DemoExportTest::folder = nullptr;
+json* DemoExportTest::shape = nullptr;
+json* DemoExportTest::kam = nullptr;
+Glb* DemoExportTest::glb = nullptr;
 
-TEST_F(DemoGltfTest, EveryNodeStandsWhereTheShapePutsItInYUpAxes) {
+TEST_F(DemoExportTest, EveryNodeStandsWhereTheShapePutsItInYUpAxes) {
     const json& nodes = (*shape)["nodes"];
     ASSERT_EQ(nodes.size(), 6u);
     const auto world = shapeWorld();
@@ -242,7 +249,7 @@ TEST_F(DemoGltfTest, EveryNodeStandsWhereTheShapePutsItInYUpAxes) {
     EXPECT_GT(up[1], 0.5);
 }
 
-TEST_F(DemoGltfTest, ObjectsShowTheirFirstVisibleDetailFacingTheirNormals) {
+TEST_F(DemoExportTest, ObjectsShowTheirFirstVisibleDetailFacingTheirNormals) {
     const json& hullMesh = (*shape)["meshes"][0];
     const int hull = glb->node("hull");
     ASSERT_GE(hull, 0);
@@ -290,7 +297,7 @@ TEST_F(DemoGltfTest, ObjectsShowTheirFirstVisibleDetailFacingTheirNormals) {
     EXPECT_EQ(materials, expected);
 }
 
-TEST_F(DemoGltfTest, TheArmIsASkinWhoseBonesHoldItInPlaceAtRest) {
+TEST_F(DemoExportTest, TheArmIsASkinWhoseBonesHoldItInPlaceAtRest) {
     const json& arm = (*shape)["meshes"][3];
     ASSERT_EQ(arm["type"], "skin");
     const int node = glb->node("Arm");
@@ -339,7 +346,7 @@ TEST_F(DemoGltfTest, TheArmIsASkinWhoseBonesHoldItInPlaceAtRest) {
     }
 }
 
-TEST_F(DemoGltfTest, TheSailSequenceIsAnAnimationOfItsNodesAtItsKeyTimes) {
+TEST_F(DemoExportTest, TheSailSequenceIsAnAnimationOfItsNodesAtItsKeyTimes) {
     ASSERT_EQ(glb->model.animations.size(), 1u);
     const tinygltf::Animation& sail = glb->model.animations[0];
     EXPECT_EQ(sail.name, "sail");
@@ -375,6 +382,33 @@ TEST_F(DemoGltfTest, TheSailSequenceIsAnAnimationOfItsNodesAtItsKeyTimes) {
     }
     EXPECT_EQ(rotated, (std::set<std::string>{"Ship", "hull-node", "Upper", "Lower"}));
     EXPECT_EQ(moved, std::set<std::string>{"Ship"});
+}
+
+// The sequence file of "sail" holds the keys of the shape's sequence, by
+// node name.
+TEST_F(DemoExportTest, TheSequenceFileListsTheKeysTheShapeHolds) {
+    ASSERT_NE(kam, nullptr);
+    const json& inShape = (*shape)["sequences"][0];
+    const json& inFile = (*kam)["sequences"][0];
+    EXPECT_EQ(inFile["name"], "sail");
+    EXPECT_EQ(inFile["keyTimes"], inShape["keyTimes"]);
+    for (const char* list : {"rotations", "translations"}) {
+        const json& fileKeys = inFile["keyValues"][list];
+        ASSERT_EQ(fileKeys.size(), inShape["keyValues"][list].size()) << list;
+        ASSERT_FALSE(fileKeys.empty()) << list;
+        for (std::size_t m = 0; m < fileKeys.size(); ++m) {
+            EXPECT_EQ(fileKeys[m]["name"], inShape["keyValues"][list][m]["name"]) << list;
+            EXPECT_EQ(fileKeys[m]["keys"], inShape["keyValues"][list][m]["keys"])
+                << list << " " << fileKeys[m]["name"];
+        }
+    }
+    // Ground frames are compared by count only: the sequence file keeps the
+    // ground translation in the host's axes (y up), where the shape file
+    // exchanges y and z.
+    EXPECT_EQ(inFile["keyValues"]["groundFrames"].size(), inShape["keyValues"]["groundFrames"].size());
+    EXPECT_EQ(inFile["keyValues"]["triggers"], inShape["keyValues"]["triggers"]);
+    EXPECT_FALSE(inFile["keyValues"].contains("objectStates"));
+    EXPECT_EQ(inFile["memberNames"]["rotationNodes"], inShape["memberNames"]["rotationNodes"]);
 }
 
 // The reference validator, run by node on GLB files: the demo's, and one

@@ -1,5 +1,7 @@
 // Sequence files: any bytes through the inspector's reader; a file it
-// accepts is described both ways the command line does, as text and as JSON.
+// accepts is described every way the command line does: as text and as
+// JSON with and without every value.
+#include "full_json.h"
 #include "report.h"
 #include "sequence_file_reader.h"
 
@@ -12,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     (void)kshinfo::sequenceFileSummary(*result.file);
     (void)kshinfo::sequenceFileJson(*result.file)
+        .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)kshinfo::sequenceFileJsonFull(*result.file)
         .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
 }

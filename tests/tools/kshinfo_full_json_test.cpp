@@ -232,7 +232,7 @@ TEST(KshinfoGltf, NamesThatAreNotUtf8AreWrittenWithQuestionMarks) {
     EXPECT_EQ(model.nodes[1].name, "Ro?ot?");
 }
 
-TEST(KshinfoFullJson, TheCommandTakesFullWithJsonOnShapeFilesOnly) {
+TEST(KshinfoFullJson, TheCommandTakesFullWithJsonAndGltfForShapeFilesOnly) {
     const std::string shape = kshinfo_test::tmpPath("full.ksh");
     const std::vector<std::uint8_t> bytes = bytesOf(KestrelDemo::buildDemoShape());
     std::ofstream(shape, std::ios::binary)
@@ -247,10 +247,10 @@ TEST(KshinfoFullJson, TheCommandTakesFullWithJsonOnShapeFilesOnly) {
         kshinfo_test::runKshinfo(kshinfo_test::quoted(shape) + " --full");
     EXPECT_EQ(alone.status, 2);
     EXPECT_THAT(alone.err, HasSubstr("--full goes with --json"));
-    const kshinfo_test::CommandResult kam =
-        kshinfo_test::runKshinfo(kshinfo_test::quoted(shape) + " --kind kam --json --full");
-    EXPECT_EQ(kam.status, 2);
-    EXPECT_THAT(kam.err, HasSubstr("shape files only"));
+    const kshinfo_test::CommandResult gltf =
+        kshinfo_test::runKshinfo(kshinfo_test::quoted(shape) + " --kind kam --gltf out.glb");
+    EXPECT_EQ(gltf.status, 2);
+    EXPECT_THAT(gltf.err, HasSubstr("shape files only"));
 }
 
 } // namespace

@@ -274,6 +274,13 @@ struct SequenceFileInfo {
     std::int32_t groundFrames = 0; // translations and rotations alike
     std::vector<Sequence> sequences;
     std::vector<Trigger> triggers;
+    // The key lists themselves.
+    std::vector<Quat16> rotationKeys;
+    std::vector<Point> translationKeys;
+    std::vector<float> uniformScaleKeys;
+    std::vector<Point> alignedScaleKeys;
+    std::vector<Point> groundTranslations;
+    std::vector<Quat16> groundRotations;
 };
 
 // Either the file as read or, in `error`, where and why reading stopped.

@@ -5,6 +5,7 @@
 #include "sequence_timing.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace kshinfo {
 namespace {
@@ -95,12 +96,33 @@ void addMeshValues(const ShapeFileInfo& shape, const Mesh& mesh, json& record) {
     record["bindTransforms"] = mesh.bindTransforms;
 }
 
+// The key lists a sequence's first-key fields count into: a shape file's or
+// a sequence file's (which has no object states).
+struct KeyLists {
+    const std::vector<Quat16>& rotations;
+    const std::vector<Point>& translations;
+    const std::vector<float>& uniformScales;
+    const std::vector<Point>& alignedScales;
+    const std::vector<Point>& groundTranslations;
+    const std::vector<Quat16>& groundRotations;
+    const std::vector<ObjectState>* objectStates;
+    const std::vector<Trigger>& triggers;
+};
+
+// The name of a member of a set: a node's, an object's, an IFL material's.
+using MemberName = std::function<std::string(SetKind, std::int32_t)>;
+
+bool isNodeSet(SetKind kind) {
+    return kind == RotationNodes || kind == TranslationNodes || kind == ScaleNodes;
+}
+
 // The keys of each member of one set: member k's keys are the
 // keyframeCount values from first + rank * keyframeCount.
 template <typename T, typename Value>
-json memberKeys(const ShapeFileInfo& shape, const Sequence& s, const MemberSet& set, std::int32_t first,
-                const std::vector<T>& list, bool nodes, Value value) {
+json memberKeys(const MemberName& name, const Sequence& s, SetKind kind, std::int32_t first,
+                const std::vector<T>& list, Value value) {
     json members = json::array();
+    const MemberSet& set = s.sets[kind];
     for (std::size_t rank = 0; rank < set.members.size(); ++rank) {
         const std::int32_t member = set.members[rank];
         json keys = json::array();
@@ -110,39 +132,20 @@ json memberKeys(const ShapeFileInfo& shape, const Sequence& s, const MemberSet& 
             const T* key = index >= 0 ? at(list, static_cast<std::size_t>(index)) : nullptr;
             keys.push_back(key != nullptr ? value(*key) : json(nullptr));
         }
-        members.push_back({{nodes ? "node" : "object", member},
-                           {"name", nodes ? nodeName(shape, member) : objectName(shape, member)},
+        members.push_back({{isNodeSet(kind) ? "node" : "object", member},
+                           {"name", name(kind, member)},
                            {"keys", std::move(keys)}});
     }
     return members;
 }
 
-void addSequenceValues(const ShapeFileInfo& shape, const Sequence& s, json& record) {
+void addSequenceValues(const KeyLists& lists, const MemberName& name, const Sequence& s, json& record) {
     record["keyTimes"] = keyTimes(s);
     json memberNames = json::object();
     for (int kind = 0; kind < SetKindCount; ++kind) {
         json names = json::array();
         for (std::int32_t member : s.sets[kind].members) {
-            switch (kind) {
-            case RotationNodes:
-            case TranslationNodes:
-            case ScaleNodes:
-                names.push_back(nodeName(shape, member));
-                break;
-            case VisibilityObjects:
-            case FrameObjects:
-            case MaterialFrameObjects:
-                names.push_back(objectName(shape, member));
-                break;
-            case AnimatedIflMaterials: {
-                const IflMaterial* ifl =
-                    member >= 0 ? at(shape.iflMaterials, static_cast<std::size_t>(member)) : nullptr;
-                names.push_back(ifl != nullptr ? nameOf(shape, ifl->nameIndex) : std::string());
-                break;
-            }
-            default:
-                names.push_back(std::to_string(member));
-            }
+            names.push_back(name(static_cast<SetKind>(kind), member));
         }
         memberNames[kSetNames[kind]] = std::move(names);
     }
@@ -151,36 +154,37 @@ void addSequenceValues(const ShapeFileInfo& shape, const Sequence& s, json& reco
     const auto quat = [](const Quat16& q) { return quatJson(q); };
     const auto point = [](const Point& p) { return pointJson(p); };
     json values = json::object();
-    values["rotations"] =
-        memberKeys(shape, s, s.sets[RotationNodes], s.firstRotationKey, shape.nodeRotations, true, quat);
-    values["translations"] = memberKeys(shape, s, s.sets[TranslationNodes], s.firstTranslationKey,
-                                        shape.nodeTranslations, true, point);
+    values["rotations"] = memberKeys(name, s, RotationNodes, s.firstRotationKey, lists.rotations, quat);
+    values["translations"] =
+        memberKeys(name, s, TranslationNodes, s.firstTranslationKey, lists.translations, point);
     if (s.flags & kSequenceUniformScale) {
-        values["uniformScales"] = memberKeys(shape, s, s.sets[ScaleNodes], s.firstScaleKey,
-                                             shape.uniformScales, true, [](float f) { return json(f); });
+        values["uniformScales"] = memberKeys(name, s, ScaleNodes, s.firstScaleKey, lists.uniformScales,
+                                             [](float f) { return json(f); });
     }
     if (s.flags & kSequenceAlignedScale) {
         values["alignedScales"] =
-            memberKeys(shape, s, s.sets[ScaleNodes], s.firstScaleKey, shape.alignedScales, true, point);
+            memberKeys(name, s, ScaleNodes, s.firstScaleKey, lists.alignedScales, point);
     }
-    values["objectStates"] = memberKeys(shape, s, s.sets[VisibilityObjects], s.firstObjectStateKey,
-                                        shape.objectStates, false, [](const ObjectState& state) {
-                                            return json{{"visibility", state.visibility},
-                                                        {"frameIndex", state.frameIndex},
-                                                        {"materialFrameIndex", state.materialFrameIndex}};
-                                        });
+    if (lists.objectStates != nullptr) {
+        values["objectStates"] = memberKeys(name, s, VisibilityObjects, s.firstObjectStateKey,
+                                            *lists.objectStates, [](const ObjectState& state) {
+                                                return json{{"visibility", state.visibility},
+                                                            {"frameIndex", state.frameIndex},
+                                                            {"materialFrameIndex", state.materialFrameIndex}};
+                                            });
+    }
     json ground = json::array();
     for (std::int32_t k = 0; k < s.groundKeyCount; ++k) {
         const std::size_t index = static_cast<std::size_t>(std::int64_t{s.firstGroundKey} + k);
-        const Point* t = at(shape.groundTranslations, index);
-        const Quat16* r = at(shape.groundRotations, index);
+        const Point* t = at(lists.groundTranslations, index);
+        const Quat16* r = at(lists.groundRotations, index);
         ground.push_back({{"translation", t != nullptr ? pointJson(*t) : json(nullptr)},
                           {"rotation", r != nullptr ? quatJson(*r) : json(nullptr)}});
     }
     values["groundFrames"] = std::move(ground);
     json triggers = json::array();
     for (std::int32_t k = 0; k < s.triggerCount; ++k) {
-        const Trigger* t = at(shape.triggers, static_cast<std::size_t>(std::int64_t{s.firstTrigger} + k));
+        const Trigger* t = at(lists.triggers, static_cast<std::size_t>(std::int64_t{s.firstTrigger} + k));
         if (t != nullptr) {
             triggers.push_back({{"state", t->state},
                                 {"stateNames", triggerStateNames(t->state)},
@@ -189,6 +193,26 @@ void addSequenceValues(const ShapeFileInfo& shape, const Sequence& s, json& reco
     }
     values["triggers"] = std::move(triggers);
     record["keyValues"] = std::move(values);
+}
+
+std::string shapeMemberName(const ShapeFileInfo& shape, SetKind kind, std::int32_t member) {
+    switch (kind) {
+    case RotationNodes:
+    case TranslationNodes:
+    case ScaleNodes:
+        return nodeName(shape, member);
+    case VisibilityObjects:
+    case FrameObjects:
+    case MaterialFrameObjects:
+        return objectName(shape, member);
+    case AnimatedIflMaterials: {
+        const IflMaterial* ifl =
+            member >= 0 ? at(shape.iflMaterials, static_cast<std::size_t>(member)) : nullptr;
+        return ifl != nullptr ? nameOf(shape, ifl->nameIndex) : std::string();
+    }
+    default:
+        return std::to_string(member);
+    }
 }
 
 } // namespace
@@ -206,9 +230,38 @@ json shapeJsonFull(const ShapeFileInfo& shape) {
     for (std::size_t m = 0; m < shape.meshes.size(); ++m) {
         addMeshValues(shape, shape.meshes[m], meshes[m]);
     }
+    const KeyLists lists{
+        shape.nodeRotations,      shape.nodeTranslations, shape.uniformScales, shape.alignedScales,
+        shape.groundTranslations, shape.groundRotations,  &shape.objectStates, shape.triggers};
+    const MemberName name = [&](SetKind kind, std::int32_t member) {
+        return shapeMemberName(shape, kind, member);
+    };
     json& sequences = doc["sequences"];
     for (std::size_t s = 0; s < shape.sequences.size(); ++s) {
-        addSequenceValues(shape, shape.sequences[s], sequences[s]);
+        addSequenceValues(lists, name, shape.sequences[s], sequences[s]);
+    }
+    return doc;
+}
+
+json sequenceFileJsonFull(const SequenceFileInfo& file) {
+    json doc = sequenceFileJson(file);
+    const KeyLists lists{file.rotationKeys,
+                         file.translationKeys,
+                         file.uniformScaleKeys,
+                         file.alignedScaleKeys,
+                         file.groundTranslations,
+                         file.groundRotations,
+                         nullptr,
+                         file.triggers};
+    // Only the node sets name something the file lists.
+    const MemberName name = [&](SetKind kind, std::int32_t member) {
+        const std::string* node =
+            isNodeSet(kind) && member >= 0 ? at(file.nodeNames, static_cast<std::size_t>(member)) : nullptr;
+        return node != nullptr ? *node : std::to_string(member);
+    };
+    json& sequences = doc["sequences"];
+    for (std::size_t s = 0; s < file.sequences.size(); ++s) {
+        addSequenceValues(lists, name, file.sequences[s], sequences[s]);
     }
     return doc;
 }

@@ -14,4 +14,8 @@ namespace kshinfo {
 // lists themselves, their counts moving to `vertexCount` and the like.
 nlohmann::json shapeJsonFull(const ShapeFileInfo& shape);
 
+// sequenceFileJson with the same values for each sequence: key times,
+// member names and every key (a sequence file has no object states).
+nlohmann::json sequenceFileJsonFull(const SequenceFileInfo& file);
+
 } // namespace kshinfo

@@ -35,8 +35,8 @@ constexpr const char* kUsage =
     "reads whole. The kind follows the file's extension unless --kind is given.\n"
     "\n"
     "  --json             print the description as one JSON document\n"
-    "  --full             with --json, every value of a shape file too: vertices,\n"
-    "                     normals, indices, skins, rest transforms and sequence keys\n"
+    "  --full             with --json, every value too: vertices, normals, indices,\n"
+    "                     skins, rest transforms and sequence keys\n"
     "  --gltf OUT.glb     also write the shape as binary glTF 2.0 (y up), to open in any\n"
     "                     glTF viewer\n"
     "  --kind KIND        read FILE as KIND, ksh or kam\n"
@@ -330,8 +330,8 @@ int main(int argc, char** argv) {
         return usageError("cannot tell the kind of " + options->file +
                           " from its extension; give --kind ksh or --kind kam");
     }
-    if ((options->picture || options->gltf || options->full) && *kind != Kind::Shape) {
-        return usageError("--render, --gltf and --full take shape files only; " + options->file +
+    if ((options->picture || options->gltf) && *kind != Kind::Shape) {
+        return usageError("--render and --gltf take shape files only; " + options->file +
                           " is read as a sequence file");
     }
     std::vector<std::uint8_t> bytes;
@@ -355,5 +355,5 @@ int main(int argc, char** argv) {
         return renderPicture(*shape.file, *options);
     }
     return report(kshinfo::readSequenceFile(bytes), *options, kshinfo::sequenceFileSummary,
-                  kshinfo::sequenceFileJson);
+                  options->full ? kshinfo::sequenceFileJsonFull : kshinfo::sequenceFileJson);
 }

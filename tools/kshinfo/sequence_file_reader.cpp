@@ -29,12 +29,15 @@ public:
         // Lists this format version keeps empty; anything else here means a
         // layout this reader does not know.
         reserved("node names", 2);
-        m_info.nodeRotations = skipList("node rotations", 8);
-        m_info.nodeTranslations = skipList("node translations", 12);
-        m_info.nodeUniformScales = skipList("uniform scales", 4);
-        m_info.nodeAlignedScales = skipList("aligned scales", 12);
+        m_info.nodeRotations = readList("node rotations", 8, m_info.rotationKeys, &SequenceFileReader::quat);
+        m_info.nodeTranslations =
+            readList("node translations", 12, m_info.translationKeys, &SequenceFileReader::point);
+        m_info.nodeUniformScales =
+            readList("uniform scales", 4, m_info.uniformScaleKeys, &SequenceFileReader::scalar);
+        m_info.nodeAlignedScales =
+            readList("aligned scales", 12, m_info.alignedScaleKeys, &SequenceFileReader::point);
         reserved("aligned scales", 1);
-        m_info.groundFrames = skipList("ground", 12 + 8);
+        readGround();
         reserved("ground", 1);
         readSequences();
         readTriggers();
@@ -73,11 +76,45 @@ private:
         }
     }
 
-    std::int32_t skipList(std::string_view section, std::size_t bytesEach) {
+    Quat16 quat() {
+        Quat16 q;
+        q.x = static_cast<std::int16_t>(m_cursor.u16());
+        q.y = static_cast<std::int16_t>(m_cursor.u16());
+        q.z = static_cast<std::int16_t>(m_cursor.u16());
+        q.w = static_cast<std::int16_t>(m_cursor.u16());
+        return q;
+    }
+    Point point() {
+        Point p;
+        p.x = m_cursor.f32();
+        p.y = m_cursor.f32();
+        p.z = m_cursor.f32();
+        return p;
+    }
+    float scalar() { return m_cursor.f32(); }
+
+    // A count and that many values of `bytesEach` bytes; answers the count.
+    template <typename T>
+    std::int32_t readList(std::string_view section, std::size_t bytesEach, std::vector<T>& out,
+                          T (SequenceFileReader::*value)()) {
         m_cursor.setSection(section);
         const std::int32_t n = m_cursor.i32();
-        m_cursor.skip(m_cursor.checkCount(n, bytesEach, std::string(section)) * bytesEach);
+        const std::size_t count = m_cursor.checkCount(n, bytesEach, std::string(section));
+        out.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            out.push_back((this->*value)());
+        }
         return n;
+    }
+
+    // One count for both lists: the translations, then the rotations.
+    void readGround() {
+        m_info.groundFrames =
+            readList("ground", 12 + 8, m_info.groundTranslations, &SequenceFileReader::point);
+        m_info.groundRotations.reserve(m_info.groundTranslations.size());
+        for (std::size_t i = 0; i < m_info.groundTranslations.size(); ++i) {
+            m_info.groundRotations.push_back(quat());
+        }
     }
 
     void readSequences() {
