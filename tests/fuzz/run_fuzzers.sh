@@ -30,8 +30,8 @@ build="$(cd "$build" && pwd)" || { echo "no fuzz build at $build: run cmake --wo
 # what grows with the input shows up against the memory limits below.
 declare -A max_len=(
   [lwo2]=32768 [lws]=32768 [settings]=16384 [material_attributes]=1024
-  [sequence_display]=1024 [kshinfo_shape]=32768 [kshinfo_sequence]=16384)
-all_targets=(lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence)
+  [sequence_display]=1024 [kshinfo_shape]=32768 [kshinfo_sequence]=16384 [kshinfo_values]=32768)
+all_targets=(lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence kshinfo_values)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
