@@ -1,11 +1,12 @@
 // A shape file as binary glTF 2.0, to look at what the engine receives in
 // any glTF viewer.
 //
-// Axes: the shape's z is up and its y points forward; glTF's y is up and a
-// model faces +z. A shape point (x, y, z) becomes (-x, z, y), a turn of the
-// whole shape (no mirroring), so triangles keep their facing. Rotations are
-// turned the same way, and a stored rotation q, which moves a point by
-// conj(q) * v * q, is written as the glTF rotation conj(q).
+// Axes: the shape's z is up, glTF's y. A shape point (x, y, z) becomes
+// (-x, z, y): the shape's y (the host's depth axis) becomes glTF's z, the
+// axis a glTF model faces along, and the whole is turned, not mirrored.
+// Rotations are turned the same way, and a stored rotation q, which moves a
+// point by conj(q) * v * q, is written as the glTF rotation conj(q). A blend
+// sequence's keys are written added to the rest transforms.
 //
 // What is written: every node with its rest transform, under one root node
 // "shape" (so that the joints of every skin share a root); per object,
