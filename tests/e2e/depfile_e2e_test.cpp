@@ -181,6 +181,20 @@ TEST_F(DepfileTest, AFailedExportWritesNoDependencyFile) {
     EXPECT_EQ(slurp(folder / "broken.d"), "earlier\n");
 }
 
+TEST_F(DepfileTest, ADependencyFileNamingAnInputOrAnotherOutputIsRefused) {
+    fs::copy(kExamples / "demo.lws", folder / "demo.lws");
+    fs::copy(kExamples / "objects", folder / "objects", fs::copy_options::recursive);
+    const std::string scene = e2e::slurp(folder / "demo.lws");
+    for (const char* depfile : {"demo.lws", "objects/Keel.lwo", "demo.ksh", "sail.kam"}) {
+        const Outcome refused =
+            kshexport(std::string("demo.lws -o demo.ksh --kam sail=sail.kam --quiet --depfile ") + depfile);
+        EXPECT_NE(refused.status, 0) << depfile;
+        EXPECT_NE(refused.err.find("--depfile"), std::string::npos) << depfile << ": " << refused.err;
+    }
+    EXPECT_EQ(e2e::slurp(folder / "demo.lws"), scene);
+    EXPECT_EQ(e2e::slurp(folder / "objects/Keel.lwo"), e2e::slurp(kExamples / "objects/Keel.lwo"));
+}
+
 TEST_F(DepfileTest, ADependencyFileThatCannotBeWrittenFailsTheRun) {
     const Outcome exported = kshexport("-o demo.ksh --depfile no/such/folder/demo.d --quiet");
     EXPECT_EQ(exported.status, 1);

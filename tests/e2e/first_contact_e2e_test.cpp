@@ -210,6 +210,24 @@ TEST_F(FirstContactTest, BothToolsTellTheirVersions) {
     EXPECT_EQ(info.out.rfind("kshinfo ", 0), 0u) << info.out;
 }
 
+TEST_F(FirstContactTest, AShapeThatCannotBeWrittenSaysWhy) {
+    writeObject(folder / "tri.lwo", layeredObject({{0, -1, {0, 0, 0}}}));
+    fs::create_directories(folder / "folder.ksh");
+    const struct {
+        std::string output;
+        const char* reason;
+    } cases[] = {
+        {"no/such/folder/out.ksh", "No such file or directory"},
+        {"folder.ksh", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = kshexport("tri.lwo --quiet -o " + c.output);
+        EXPECT_EQ(r.status, 1) << c.output;
+        EXPECT_NE(r.err.find("error: Error openning KSH file for writing."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.output + ": " + c.reason), std::string::npos) << r.err;
+    }
+}
+
 // Written elsewhere, a scene names its objects so that they load from
 // there: relative below its folder, absolute elsewhere.
 TEST_F(FirstContactTest, ASceneWrittenBackExportsTheSameBytesFromItsNewFolder) {

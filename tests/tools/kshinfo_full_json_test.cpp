@@ -247,6 +247,12 @@ TEST(KshinfoFullJson, TheCommandTakesFullWithJsonAndGltfForShapeFilesOnly) {
         kshinfo_test::runKshinfo(kshinfo_test::quoted(shape) + " --full");
     EXPECT_EQ(alone.status, 2);
     EXPECT_THAT(alone.err, HasSubstr("--full goes with --json"));
+    // The glTF file may not replace the shape it is made from.
+    const kshinfo_test::CommandResult over =
+        kshinfo_test::runKshinfo(kshinfo_test::quoted(shape) + " --gltf " + kshinfo_test::quoted(shape));
+    EXPECT_EQ(over.status, 2);
+    EXPECT_THAT(over.err, HasSubstr("names the file being read"));
+    EXPECT_EQ(kshinfo_test::slurp(shape), std::string(bytes.begin(), bytes.end()));
     const kshinfo_test::CommandResult gltf =
         kshinfo_test::runKshinfo(kshinfo_test::quoted(shape) + " --kind kam --gltf out.glb");
     EXPECT_EQ(gltf.status, 2);

@@ -1,7 +1,7 @@
 #include "depfile.h"
 
+#include "base/safe_output.h"
 #include "headless/lws/lws_paths.h"
-#include "shape/output_file.h"
 
 #include <algorithm>
 #include <iostream>
@@ -110,17 +110,7 @@ bool writeDependencyFile(const std::string& path, const std::vector<std::string>
     if (rule.empty()) {
         return false;
     }
-    KSH::OutputFile file(path);
-    if (!file.open()) {
-        problem = "cannot write the dependency file " + path;
-        return false;
-    }
-    file.stream() << rule;
-    if (!file.commit(problem)) {
-        problem = path + ": " + problem;
-        return false;
-    }
-    return true;
+    return base::writeFileSafely(path, rule, problem);
 }
 
 bool writeExportDepfile(const headless::Host& host, const std::string& depfile,

@@ -24,7 +24,7 @@ std::string dependencyRule(const std::vector<std::string>& targets,
 std::vector<std::string> exportPrerequisites(const headless::Host& host,
                                              const std::filesystem::path& contentFolder);
 
-// Writes the rule to `path` through the exporter's output file; false with
+// Writes the rule to `path` through the one safe writer; false with
 // `problem` set when it cannot.
 bool writeDependencyFile(const std::string& path, const std::vector<std::string>& targets,
                          const std::vector<std::string>& prerequisites, std::string& problem);

@@ -18,12 +18,14 @@
 // The progress monitor and the host's messages go to standard error.
 // Exit codes: 0 written, 1 the export failed (the host's error message or
 // the monitor says why), 2 bad arguments.
+#include "base/escaped_text.h"
 #include "demo_exporter.h"
 #include "depfile.h"
 #include "exporter_panel.h"
 #include "exporter_texts.h"
 #include "headless/host.h"
 #include "input_kind.h"
+#include "output_check.h"
 #include "panel_page_picture.h"
 #include "progress_printer.h"
 #include "scene_export.h"
@@ -267,14 +269,43 @@ bool prepareScene(headless::Host& host, const Options& options, SceneFile& scene
         }
         if (!options.quiet || !error.empty())
             for (const std::string& note : notes)
-                std::cerr << "info: " << note << '\n';
+                std::cerr << "info: " << base::escapedText(note) << '\n';
         output = options.output.value_or(scene.defaultOutput());
     }
     if (!error.empty()) {
-        std::cerr << "error: " << error << '\n';
+        std::cerr << "error: " << base::escapedText(error) << '\n';
         return false;
     }
     return true;
+}
+
+// The files the run writes, the shape file once it is known.
+std::vector<RunFile> outputsOf(const Options& options, const std::optional<std::string>& shape) {
+    std::vector<RunFile> files;
+    if (shape)
+        files.push_back({options.output ? "-o" : "the shape file", *shape});
+    for (const KamOption& kam : options.kams)
+        files.push_back({"--kam", kam.file});
+    if (!options.sceneOut.empty())
+        files.push_back({"--scene-out", options.sceneOut});
+    if (!options.panelPicture.empty())
+        files.push_back({"--panel-png", options.panelPicture});
+    if (!options.depfile.empty())
+        files.push_back({"--depfile", options.depfile});
+    return files;
+}
+
+// The files the run reads: the plug-in file, the scene, and once the scene
+// is loaded the object files it loaded.
+std::vector<RunFile> inputsOf(const Options& options, const std::string& plugin, const headless::Host* host) {
+    std::vector<RunFile> files{{"the plug-in file", plugin}};
+    if (!options.scene.empty())
+        files.push_back({"the scene", options.scene});
+    if (host)
+        for (const headless::Item& item : host->scene().items)
+            if (!item.fileName.empty())
+                files.push_back({"the object file", item.fileName});
+    return files;
 }
 
 // The row of the first sequence of that name once the command line's
@@ -325,9 +356,9 @@ int printVersion(const Options& options) {
 
 void printErrors(const std::vector<headless::Message>& errors) {
     for (const headless::Message& m : errors) {
-        std::cerr << "error: " << m.line1 << '\n';
+        std::cerr << "error: " << base::escapedText(m.line1) << '\n';
         if (!m.line2.empty())
-            std::cerr << "    " << m.line2 << '\n';
+            std::cerr << "    " << base::escapedText(m.line2) << '\n';
     }
 }
 
@@ -337,7 +368,7 @@ void printErrors(const std::vector<headless::Message>& errors) {
 // they came). True when it went well.
 bool reported(const PanelRun& run, bool quiet) {
     for (const std::string& refused : run.refused)
-        std::cerr << "error: the exporter's panel did not take: " << refused << '\n';
+        std::cerr << "error: the exporter's panel did not take: " << base::escapedText(refused) << '\n';
     if (quiet)
         printErrors(run.errors);
     printErrors(run.failures);
@@ -361,6 +392,11 @@ int main(int argc, char** argv) {
     // file, the scene and the exporter's master in it.
     headless::Host host;
     const std::string plugin = pluginFile(options);
+    // Nothing is read or written while an output names an input or another output.
+    if (std::string clash =
+            clashingFiles(outputsOf(options, options.output), inputsOf(options, plugin, nullptr));
+        !clash.empty())
+        return usageError(clash);
     if (!host.loadPlugin(plugin)) {
         // The host's message names the file and says why.
         std::cerr << "kshexport: "
@@ -379,9 +415,13 @@ int main(int argc, char** argv) {
     if (!options.scene.empty() && !scene.hadExporterData() && !exportAll) {
         exportAll = true;
         if (!options.quiet)
-            std::cerr << "info: " << options.scene
+            std::cerr << "info: " << base::escapedText(options.scene)
                       << " holds no exporter settings: every object is exported as \"Mesh or Node\"\n";
     }
+    // The default shape file and the object files are known now; still nothing is written.
+    if (std::string clash = clashingFiles(outputsOf(options, output), inputsOf(options, plugin, &host));
+        !clash.empty())
+        return usageError(clash);
 
     ExporterPanel panel(host);
     PanelRun opened;
@@ -405,14 +445,14 @@ int main(int argc, char** argv) {
         if (drawn.kind == PanelPictureOutcome::Kind::NoSuchPage)
             return usageError(drawn.problem);
         if (drawn.kind == PanelPictureOutcome::Kind::Failed) {
-            std::cerr << "error: " << drawn.problem << '\n';
+            std::cerr << "error: " << base::escapedText(drawn.problem) << '\n';
             return kExitFailed;
         }
     }
 
     if (!options.sceneOut.empty()) {
         if (std::string error = scene.writeWithSettings(host, options.sceneOut); !error.empty()) {
-            std::cerr << "error: " << error << '\n';
+            std::cerr << "error: " << base::escapedText(error) << '\n';
             return kExitFailed;
         }
     }

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -333,6 +334,11 @@ int main(int argc, char** argv) {
     if ((options->picture || options->gltf) && *kind != Kind::Shape) {
         return usageError("--render and --gltf take shape files only; " + options->file +
                           " is read as a sequence file");
+    }
+    // The glTF file replaces what is at its path: never the file described.
+    std::error_code same;
+    if (options->gltf && std::filesystem::equivalent(*options->gltf, options->file, same)) {
+        return usageError("--gltf " + *options->gltf + " names the file being read");
     }
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(options->file, bytes, error)) {

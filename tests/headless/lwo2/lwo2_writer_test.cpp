@@ -256,7 +256,8 @@ TEST(Lwo2Writer, WritesAFileThatReadsBack) {
     EXPECT_EQ(back.object.surfaces, richObject().surfaces);
     EXPECT_EQ(back.object.layers.at(1), richObject().layers.at(1));
     EXPECT_EQ(writeLwo2File(richObject(), std::string(KESTREL_TEST_TMP) + "/no/such/folder/x.lwo"),
-              std::string(KESTREL_TEST_TMP) + "/no/such/folder/x.lwo: cannot create the file");
+              "cannot open " + std::string(KESTREL_TEST_TMP) +
+                  "/no/such/folder/x.lwo for writing: No such file or directory");
 }
 
 TEST(Lwo2Writer, RefusesWhatAFileCannotHold) {

@@ -1,9 +1,9 @@
 #include "gltf/gltf_export.h"
 
+#include "base/safe_output.h"
 #include "render/render_math.h"
 #include "sequence_checks.h"
 #include "sequence_timing.h"
-#include "shape/output_file.h"
 
 #include <tiny_gltf.h>
 
@@ -613,18 +613,8 @@ bool writeGlb(const ShapeFileInfo& shape, const std::string& path, std::string& 
     if (bytes.empty()) {
         return false;
     }
-    KSH::OutputFile file(path);
-    if (!file.open()) {
-        error = "cannot write " + path;
-        return false;
-    }
-    file.stream().write(reinterpret_cast<const char*>(bytes.data()),
-                        static_cast<std::streamsize>(bytes.size()));
-    if (!file.commit(error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    return base::writeFileSafely(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 } // namespace kshinfo::gltf

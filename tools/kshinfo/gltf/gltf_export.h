@@ -35,8 +35,8 @@ namespace kshinfo::gltf {
 // serialise the model.
 std::vector<std::uint8_t> glbBytes(const ShapeFileInfo& shape, std::string& error);
 
-// Writes the GLB file through the exporter's safe output file. False with
-// `error` set when it cannot.
+// Writes the GLB file through the one safe writer. False with `error` set
+// when it cannot.
 bool writeGlb(const ShapeFileInfo& shape, const std::string& path, std::string& error);
 
 } // namespace kshinfo::gltf
