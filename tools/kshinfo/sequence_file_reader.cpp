@@ -1,6 +1,7 @@
 #include "sequence_file_reader.h"
 
 #include "byte_cursor.h"
+#include "cursor_values.h"
 #include "sequence_checks.h"
 
 #include <string>
@@ -76,21 +77,8 @@ private:
         }
     }
 
-    Quat16 quat() {
-        Quat16 q;
-        q.x = static_cast<std::int16_t>(m_cursor.u16());
-        q.y = static_cast<std::int16_t>(m_cursor.u16());
-        q.z = static_cast<std::int16_t>(m_cursor.u16());
-        q.w = static_cast<std::int16_t>(m_cursor.u16());
-        return q;
-    }
-    Point point() {
-        Point p;
-        p.x = m_cursor.f32();
-        p.y = m_cursor.f32();
-        p.z = m_cursor.f32();
-        return p;
-    }
+    Quat16 quat() { return readQuat16(m_cursor); }
+    Point point() { return readPoint(m_cursor); }
     float scalar() { return m_cursor.f32(); }
 
     // A count and that many values of `bytesEach` bytes; answers the count.

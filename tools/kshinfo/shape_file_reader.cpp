@@ -1,6 +1,7 @@
 #include "shape_file_reader.h"
 
 #include "byte_cursor.h"
+#include "cursor_values.h"
 #include "sequence_checks.h"
 
 #include <optional>
@@ -204,13 +205,7 @@ private:
         guard();
     }
 
-    Point readPoint() {
-        Point p;
-        p.x = m_c32.f32();
-        p.y = m_c32.f32();
-        p.z = m_c32.f32();
-        return p;
-    }
+    Point readPoint() { return kshinfo::readPoint(m_c32); }
 
     void readPoints(std::size_t n, std::vector<Point>& out) {
         out.reserve(n);
@@ -222,12 +217,7 @@ private:
     void readQuats(std::size_t n, std::vector<Quat16>& out) {
         out.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            Quat16 q;
-            q.x = static_cast<std::int16_t>(m_c16.u16());
-            q.y = static_cast<std::int16_t>(m_c16.u16());
-            q.z = static_cast<std::int16_t>(m_c16.u16());
-            q.w = static_cast<std::int16_t>(m_c16.u16());
-            out.push_back(q);
+            out.push_back(readQuat16(m_c16));
         }
     }
 
