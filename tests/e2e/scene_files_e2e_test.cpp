@@ -5,6 +5,8 @@
 #include "process.h"
 #include "support/samples.h"
 
+#include "headless/lwo2/lwo2_writer.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -70,9 +72,9 @@ TEST_F(SceneExportSamples, EverySampleSceneExportsWithASequenceAndReadsBackWhole
         EXPECT_EQ(shape["counts"]["sequences"], 1) << name;
         EXPECT_EQ(shape["sequences"][0]["keys"]["translations"], 40) << name;
         ASSERT_EQ(shape["meshes"].size(), 1u) << name;
-        // The cube's six quadrangles.
+        // The cube's six flat quadrangles: each corner keeps its face's normal.
         EXPECT_EQ(shape["meshes"][0]["primitives"].size(), 12u) << name;
-        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 8) << name;
+        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 24) << name;
     }
     EXPECT_EQ(scenes, 13);
 }
@@ -95,6 +97,37 @@ TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
     EXPECT_FALSE(slurp(folder / "embedded.ksh").empty());
     EXPECT_EQ(slurp(folder / "demo.ksh"), slurp(folder / "embedded.ksh"));
     EXPECT_EQ(slurp(folder / "files.kam"), slurp(folder / "embedded.kam"));
+}
+
+// A detail level whose object file holds no polygon costs only that level:
+// the shape is written with the object's other levels, and the run ends
+// with a warning that says what was left out.
+TEST_F(SceneExportTest, ADetailLevelWithoutPolygonsIsLeftOutWithAWarning) {
+    fs::copy(kExamples / "objects", folder / "objects");
+    fs::copy_file(kExamples / "demo.lws", folder / "demo.lws");
+    headless::lwo2::Object points;
+    headless::lwo2::Layer layer;
+    layer.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    points.layers.push_back(layer);
+    fs::remove(folder / "objects/Hull-low.lwo");
+    ASSERT_EQ(headless::lwo2::writeLwo2File(points, (folder / "objects/Hull-low.lwo").string()), "");
+
+    for (const char* quiet : {"", " --quiet"}) {
+        Outcome exported = kshexport("demo.lws -o demo.ksh" + std::string(quiet));
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const std::string warning = "warning: object hull, detail level 2 is left out: its geometry is "
+                                    "unreadable or has no polygon\n";
+        EXPECT_NE(exported.err.find(warning), std::string::npos) << exported.err;
+        EXPECT_EQ(exported.err.substr(exported.err.size() - warning.size()), warning)
+            << "the run ends with it";
+        const nlohmann::json shape = inspect(folder / "demo.ksh");
+        const nlohmann::json& hull = shape["objects"].at(0);
+        EXPECT_EQ(shape["names"].at(hull["nameIndex"].get<int>()), "hull");
+        ASSERT_EQ(hull["meshCount"], 3);
+        const int first = hull["firstMesh"].get<int>();
+        EXPECT_GT(shape["meshes"].at(first)["vertices"].get<int>(), 0);
+        EXPECT_EQ(shape["meshes"].at(first + 1)["vertices"], 0);
+    }
 }
 
 TEST_F(SceneExportSamples, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {

@@ -25,6 +25,7 @@
 #include "exporter_texts.h"
 #include "headless/host.h"
 #include "input_kind.h"
+#include "left_out.h"
 #include "output_check.h"
 #include "panel_page_picture.h"
 #include "progress_printer.h"
@@ -32,7 +33,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -325,17 +325,6 @@ int sequenceRow(const PanelSurvey& seen, const std::vector<PanelSequence>& added
     return -1;
 }
 
-// What a pipeline must not miss in a run that otherwise succeeds: a shape
-// without a single mesh.
-void printWarnings(const headless::Host& host, std::size_t monitorsBefore) {
-    const std::vector<headless::MonitorRecord>& monitors = host.monitors();
-    const std::size_t prefix = std::strlen(kestrel_texts::kNoMeshPrefix);
-    for (std::size_t m = monitorsBefore; m < monitors.size(); ++m)
-        for (const headless::MonitorStep& step : monitors[m].steps)
-            if (step.text.compare(0, prefix, kestrel_texts::kNoMeshPrefix) == 0)
-                std::cerr << "warning: the shape holds no mesh: " << step.text.substr(prefix) << '\n';
-}
-
 int printVersion(const Options& options) {
     std::cout << "kshexport " KESTREL_VERSION "\n";
     headless::Host host;
@@ -464,18 +453,17 @@ int main(int argc, char** argv) {
         echo.rdbuf(printer.get());
         host.setEcho(&echo);
     }
-    const std::size_t monitorsBefore = host.monitors().size();
     std::vector<PanelRun> runs{panel.exportShape()};
     for (std::size_t k = 0; runs.front().ok() && k < options.kams.size(); ++k)
         runs.push_back(panel.exportSequenceFile(kamRows[k], options.kams[k].file));
     host.setEcho(nullptr);
     if (printer)
         printer->finish();
+    for (const std::string& warning : leftOutWarnings(host))
+        std::cerr << warning << '\n';
     bool ok = true;
     for (const PanelRun& run : runs)
         ok = reported(run, options.quiet) && ok;
-    if (ok)
-        printWarnings(host, monitorsBefore);
     if (ok && !options.depfile.empty()) {
         std::vector<std::string> written{output};
         for (const KamOption& kam : options.kams)
