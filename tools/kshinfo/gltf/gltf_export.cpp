@@ -1,17 +1,16 @@
 #include "gltf/gltf_export.h"
 
 #include "base/safe_output.h"
+#include "gltf/gltf_accessors.h"
+#include "gltf/gltf_values.h"
 #include "render/render_math.h"
 #include "sequence_checks.h"
-#include "sequence_timing.h"
 
 #include <tiny_gltf.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <optional>
 #include <sstream>
 
@@ -22,110 +21,12 @@ using render::Quat;
 using render::Vec3;
 
 constexpr std::uint32_t kBlendSequence = 0x08;
-constexpr std::size_t kJointsPerVertex = 4;
-constexpr int kNoTarget = 0; // a buffer view no vertex or index reads: tinygltf leaves 0 out
-
-// Shape axes to glTF axes: (x, y, z) -> (-x, z, y).
-std::array<double, 3> axes(Vec3 v) {
-    return {-v.x, v.z, v.y};
-}
-
-// The stored rotation q moves v to conj(q) v q, so the rotation in the
-// usual sense is conj(q); turned into glTF axes and made unit length.
-std::array<double, 4> rotationOf(Quat q) {
-    const Vec3 vector = {-q.x, -q.y, -q.z};
-    const std::array<double, 3> turned = axes(vector);
-    std::array<double, 4> r = {turned[0], turned[1], turned[2], q.w};
-    const double length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
-    if (!(length > 0) || !std::isfinite(length)) {
-        return {0, 0, 0, 1};
-    }
-    for (double& c : r) {
-        c /= length;
-    }
-    return r;
-}
-
-// Names are the file's bytes: glTF wants UTF-8, so bytes that are not are
-// shown as '?'.
-std::string utf8(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80           ? 1
-                             : (c >> 5) == 0x6  ? 2
-                             : (c >> 4) == 0xE  ? 3
-                             : (c >> 3) == 0x1E ? 4
-                                                : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
-        }
-        if (valid && c >= 0x20) {
-            out.append(text, i, length);
-            i += length;
-        } else {
-            out += '?';
-            ++i;
-        }
-    }
-    return out;
-}
-
-struct MeshTriangles {
-    std::map<std::int64_t, std::vector<std::uint32_t>> byMaterial; // -1: no material
-};
-
-// The shape's triangles wind clockwise seen from the side their normals
-// point to, glTF's counter-clockwise: two corners swap places.
-void addTriangle(MeshTriangles& out, std::int64_t material, std::uint16_t a, std::uint16_t b, std::uint16_t c,
-                 std::size_t vertices) {
-    if (a != b && b != c && a != c && a < vertices && b < vertices && c < vertices) {
-        std::vector<std::uint32_t>& list = out.byMaterial[material];
-        list.insert(list.end(), {a, c, b});
-    }
-}
-
-// Strips and lists alike become triangle lists, grouped by material.
-MeshTriangles trianglesOf(const Mesh& mesh, std::size_t materials) {
-    MeshTriangles out;
-    const std::size_t vertices = mesh.vertices.size();
-    for (const Primitive& primitive : mesh.primitives) {
-        const std::size_t first = primitive.firstIndex;
-        const std::size_t count = primitive.indexCount;
-        if (first + count > mesh.indices.size()) {
-            continue;
-        }
-        std::int64_t material = -1;
-        if (!(primitive.type & kPrimitiveNoMaterial) &&
-            (primitive.type & kPrimitiveMaterialMask) < materials) {
-            material = primitive.type & kPrimitiveMaterialMask;
-        }
-        const std::uint16_t* index = mesh.indices.data() + first;
-        if (primitive.type & kPrimitiveStrip) {
-            for (std::size_t i = 0; i + 2 < count; ++i) {
-                // Every other triangle of a strip turns the other way round.
-                if (i % 2 == 0) {
-                    addTriangle(out, material, index[i], index[i + 1], index[i + 2], vertices);
-                } else {
-                    addTriangle(out, material, index[i + 1], index[i], index[i + 2], vertices);
-                }
-            }
-        } else {
-            for (std::size_t i = 0; i + 2 < count; i += 3) {
-                addTriangle(out, material, index[i], index[i + 1], index[i + 2], vertices);
-            }
-        }
-    }
-    return out;
-}
 
 class ModelBuilder {
 public:
     explicit ModelBuilder(const ShapeFileInfo& shape) : m_Shape(shape) {
         m_Model.asset.version = "2.0";
         m_Model.asset.generator = "kshinfo";
-        m_Model.buffers.emplace_back();
     }
 
     tinygltf::Model build() {
@@ -142,55 +43,6 @@ public:
     }
 
 private:
-    // One buffer view and accessor for `values`, `components` floats (or
-    // integers) each; answers the accessor.
-    template <typename T>
-    int accessor(const std::vector<T>& values, int componentType, int type, int target, std::size_t count,
-                 bool bounds) {
-        std::vector<unsigned char>& data = m_Model.buffers[0].data;
-        data.resize((data.size() + 3) / 4 * 4, 0);
-        tinygltf::BufferView view;
-        view.buffer = 0;
-        view.byteOffset = data.size();
-        view.byteLength = values.size() * sizeof(T);
-        view.target = target;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
-        data.insert(data.end(), bytes, bytes + view.byteLength);
-        m_Model.bufferViews.push_back(view);
-
-        tinygltf::Accessor a;
-        a.bufferView = static_cast<int>(m_Model.bufferViews.size()) - 1;
-        a.componentType = componentType;
-        a.type = type;
-        a.count = count;
-        if (bounds && count > 0) {
-            const std::size_t width = values.size() / count;
-            a.minValues.assign(width, 0);
-            a.maxValues.assign(width, 0);
-            for (std::size_t c = 0; c < width; ++c) {
-                a.minValues[c] = a.maxValues[c] = static_cast<double>(values[c]);
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                for (std::size_t c = 0; c < width; ++c) {
-                    const auto v = static_cast<double>(values[i * width + c]);
-                    a.minValues[c] = std::min(a.minValues[c], v);
-                    a.maxValues[c] = std::max(a.maxValues[c], v);
-                }
-            }
-        }
-        m_Model.accessors.push_back(a);
-        return static_cast<int>(m_Model.accessors.size()) - 1;
-    }
-
-    int floats(const std::vector<float>& values, int type, int target, bool bounds) {
-        const std::size_t width = type == TINYGLTF_TYPE_SCALAR ? 1
-                                  : type == TINYGLTF_TYPE_VEC2 ? 2
-                                  : type == TINYGLTF_TYPE_VEC3 ? 3
-                                  : type == TINYGLTF_TYPE_VEC4 ? 4
-                                                               : 16;
-        return accessor(values, TINYGLTF_COMPONENT_TYPE_FLOAT, type, target, values.size() / width, bounds);
-    }
-
     void addMaterials() {
         for (const Material& material : m_Shape.materials) {
             tinygltf::Material m;
@@ -349,10 +201,10 @@ private:
         tinygltf::Primitive base;
         base.mode = TINYGLTF_MODE_TRIANGLES;
         base.attributes["POSITION"] =
-            floats(positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
+            m_Accessors.floats(positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
         if (withNormals) {
             base.attributes["NORMAL"] =
-                floats(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+                m_Accessors.floats(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, false);
         }
         if (mesh.texCoords.size() == n) {
             std::vector<float> uv;
@@ -360,7 +212,7 @@ private:
                 uv.insert(uv.end(), {t.u, t.v});
             }
             base.attributes["TEXCOORD_0"] =
-                floats(uv, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+                m_Accessors.floats(uv, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
         }
         if (isSkinned(mesh)) {
             addWeights(mesh, base);
@@ -369,8 +221,9 @@ private:
         out.name = name;
         for (const auto& [material, indices] : triangles.byMaterial) {
             tinygltf::Primitive primitive = base;
-            primitive.indices = accessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                                         TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, indices.size(), false);
+            primitive.indices =
+                m_Accessors.add(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                                TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, indices.size(), false);
             primitive.material = static_cast<int>(material);
             out.primitives.push_back(primitive);
         }
@@ -378,68 +231,22 @@ private:
         return static_cast<int>(m_Model.meshes.size()) - 1;
     }
 
-    // The strongest bones of each vertex, their weights scaled to add up to
-    // 1. A vertex no bone moves follows the first bone.
     void addWeights(const Mesh& mesh, tinygltf::Primitive& primitive) {
-        const std::size_t n = mesh.vertices.size();
-        std::vector<std::vector<std::pair<float, std::uint16_t>>> byVertex(n);
-        for (const Influence& influence : mesh.influences) {
-            if (influence.vertex >= 0 && static_cast<std::size_t>(influence.vertex) < n &&
-                influence.bone >= 0 && influence.bone <= 0xFFFF && std::isfinite(influence.weight) &&
-                influence.weight > 0) {
-                byVertex[static_cast<std::size_t>(influence.vertex)].emplace_back(
-                    influence.weight, static_cast<std::uint16_t>(influence.bone));
-            }
-        }
-        std::vector<std::uint16_t> joints(n * kJointsPerVertex, 0);
-        std::vector<float> weights(n * kJointsPerVertex, 0.0f);
-        for (std::size_t v = 0; v < n; ++v) {
-            auto& list = byVertex[v];
-            std::sort(list.begin(), list.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
-            list.resize(std::min(list.size(), kJointsPerVertex));
-            float total = 0;
-            for (const auto& [weight, bone] : list) {
-                total += weight;
-            }
-            if (list.empty() || !(total > 0)) {
-                weights[v * kJointsPerVertex] = 1.0f;
-                continue;
-            }
-            for (std::size_t k = 0; k < list.size(); ++k) {
-                joints[v * kJointsPerVertex + k] = list[k].second;
-                weights[v * kJointsPerVertex + k] = list[k].first / total;
-            }
-        }
+        const VertexWeights bones = strongestBones(mesh);
         primitive.attributes["JOINTS_0"] =
-            accessor(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4,
-                     TINYGLTF_TARGET_ARRAY_BUFFER, n, false);
+            m_Accessors.add(bones.joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4,
+                            TINYGLTF_TARGET_ARRAY_BUFFER, mesh.vertices.size(), false);
         primitive.attributes["WEIGHTS_0"] =
-            floats(weights, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+            m_Accessors.floats(bones.weights, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER, false);
     }
 
-    // A bind transform B (row-major, shape axes) maps shape space into the
-    // bone's space; in glTF axes it is A B A^-1 with A the turn of the axes,
-    // stored column by column.
+    // The skin's joints are the nodes of its bones, its inverse bind
+    // matrices its bind transforms.
     int addSkin(const Mesh& mesh, const std::string& name) {
-        // A as rows: x' = -x, y' = z, z' = y.
-        constexpr int kRow[3] = {0, 2, 1};
-        constexpr float kSign[3] = {-1, 1, 1};
         std::vector<float> matrices;
         for (const Matrix& b : mesh.bindTransforms) {
-            float m[4][4] = {};
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j) {
-                    m[i][j] = kSign[i] * kSign[j] * b[static_cast<std::size_t>(kRow[i] * 4 + kRow[j])];
-                }
-                m[i][3] = kSign[i] * b[static_cast<std::size_t>(kRow[i] * 4 + 3)];
-            }
-            m[3][3] = 1;
-            for (int column = 0; column < 4; ++column) {
-                for (int row = 0; row < 4; ++row) {
-                    matrices.push_back(m[row][column]);
-                }
-            }
+            const std::array<float, 16> m = inverseBindMatrix(b);
+            matrices.insert(matrices.end(), m.begin(), m.end());
         }
         tinygltf::Skin skin;
         skin.name = name;
@@ -449,7 +256,7 @@ private:
                                       : m_Root);
         }
         if (!matrices.empty()) {
-            skin.inverseBindMatrices = floats(matrices, TINYGLTF_TYPE_MAT4, kNoTarget, false);
+            skin.inverseBindMatrices = m_Accessors.floats(matrices, TINYGLTF_TYPE_MAT4, kNoTarget, false);
         }
         m_Model.skins.push_back(skin);
         return static_cast<int>(m_Model.skins.size()) - 1;
@@ -469,7 +276,7 @@ private:
                     int node, const char* path) {
         tinygltf::AnimationSampler sampler;
         sampler.input = input;
-        sampler.output = floats(output, type, kNoTarget, false);
+        sampler.output = m_Accessors.floats(output, type, kNoTarget, false);
         sampler.interpolation = "LINEAR";
         animation.samplers.push_back(sampler);
         tinygltf::AnimationChannel channel;
@@ -477,24 +284,6 @@ private:
         channel.target_node = node;
         channel.target_path = path;
         animation.channels.push_back(channel);
-    }
-
-    // The times of the keys, strictly increasing as glTF requires: a
-    // sequence without a positive duration plays one key a second.
-    static std::vector<float> playTimes(const Sequence& s) {
-        std::vector<float> times = keyTimes(s);
-        for (std::size_t k = 1; k < times.size(); ++k) {
-            if (!(times[k] > times[k - 1]) || !std::isfinite(times[k])) {
-                for (std::size_t j = 0; j < times.size(); ++j) {
-                    times[j] = static_cast<float>(j);
-                }
-                break;
-            }
-        }
-        if (!times.empty() && !std::isfinite(times[0])) {
-            times[0] = 0;
-        }
-        return times;
     }
 
     // The values of key `key` of the `rank`-th member of a set, node `node`.
@@ -526,7 +315,7 @@ private:
             }
             tinygltf::Animation animation;
             animation.name = utf8(s.name);
-            const int input = floats(playTimes(s), TINYGLTF_TYPE_SCALAR, kNoTarget, true);
+            const int input = m_Accessors.floats(playTimes(s), TINYGLTF_TYPE_SCALAR, kNoTarget, true);
             const bool blend = (s.flags & kBlendSequence) != 0;
             addTrack(animation, input, s, RotationNodes, TINYGLTF_TYPE_VEC4, "rotation",
                      [&](std::size_t node, std::size_t rank, std::int32_t k, std::vector<float>& out) {
@@ -584,6 +373,7 @@ private:
 
     const ShapeFileInfo& m_Shape;
     tinygltf::Model m_Model;
+    Accessors m_Accessors{m_Model};
     int m_Root = 0;
     std::vector<int> m_NodeOf; // the glTF node of each shape node
     std::vector<int> m_SceneRoots;
