@@ -99,7 +99,7 @@ TEST(KshinfoFullJson, EveryMeshListHoldsAsManyValuesAsTheFileCounts) {
             ASSERT_FALSE(record["influences"].empty());
             const json& first = record["influences"][0];
             EXPECT_EQ(first["node"], mesh.boneNodes.at(first["bone"].get<std::size_t>()));
-            EXPECT_EQ(first["weight"], mesh.influences[0].weight);
+            EXPECT_EQ(first["weight"], mesh.influenceWeights.at(0));
             EXPECT_EQ(record["bindTransforms"][0].size(), 16u);
         }
     }

@@ -28,6 +28,7 @@
 #include "left_out.h"
 #include "output_check.h"
 #include "panel_page_picture.h"
+#include "plugin_location.h"
 #include "progress_printer.h"
 #include "scene_export.h"
 
@@ -46,9 +47,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The exporter's file as the build installs it beside kshexport.
-constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
 
 // The longest names and paths the exporter's fields hold.
 constexpr std::size_t kNameChars = 255;
@@ -223,25 +221,10 @@ std::string parse(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The plug-in file to run: the one asked for, else the one installed beside
-// this program, else the one the build made.
+// The plug-in file to run: the one asked for, else the installed one, else
+// the one the build made.
 std::string pluginFile(const Options& options) {
-    if (!options.plugin.empty())
-        return options.plugin;
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path beside = self.parent_path() / kPluginFileName;
-    if (!error && fs::exists(beside, error))
-        return beside.string();
-    // Where an install puts it: PREFIX/bin/kshexport, PREFIX/lib/kestrel/.
-    const fs::path installed = self.parent_path().parent_path() / "lib" / "kestrel" / kPluginFileName;
-    if (!error && fs::exists(installed, error))
-        return installed.string();
-#ifdef KESTREL_DEFAULT_PLUGIN_FILE
-    if (fs::exists(KESTREL_DEFAULT_PLUGIN_FILE, error))
-        return KESTREL_DEFAULT_PLUGIN_FILE;
-#endif
-    return error ? std::string(kPluginFileName) : beside.string();
+    return exporterPluginFile(options.plugin);
 }
 
 // The scene with the exporter's master, as the host has them when the user

@@ -23,13 +23,6 @@ struct TexCoord {
 // 16 values, row-major: element (row i, column j) is value 4i + j.
 using Matrix = std::array<float, 16>;
 
-// One vertex of a skin mesh moved by one bone (an index into its bones).
-struct Influence {
-    std::int32_t vertex = 0;
-    std::int32_t bone = 0;
-    float weight = 0;
-};
-
 // A rotation as files store it: each component of the unit quaternion
 // (x, y, z, w) times 32767, truncated.
 struct Quat16 {
@@ -225,7 +218,11 @@ struct Mesh {
     std::int32_t influenceCount = 0;
     std::vector<std::int32_t> boneNodes;
     std::vector<Matrix> bindTransforms; // one per bone
-    std::vector<Influence> influences;
+    // One entry per influence: the vertex, its bone slot (an index into
+    // boneNodes) and the weight.
+    std::vector<std::int32_t> influenceVertices;
+    std::vector<std::int32_t> influenceBones;
+    std::vector<float> influenceWeights;
 };
 
 struct Material {
@@ -251,10 +248,10 @@ struct ShapeFileInfo {
     std::vector<Point> restTranslations; // one per node
     std::vector<Point> nodeTranslations; // the keys of all sequences
     std::vector<Quat16> nodeRotations;
-    std::vector<float> uniformScales;
-    std::vector<Point> alignedScales;
     std::vector<Point> groundTranslations;
     std::vector<Quat16> groundRotations;
+    std::vector<float> uniformScales; // the scale keys of all sequences
+    std::vector<Point> alignedScales;
     std::vector<ObjectState> objectStates;
     std::vector<Trigger> triggers;
     std::vector<Detail> details;
@@ -272,15 +269,14 @@ struct SequenceFileInfo {
     std::int32_t nodeUniformScales = 0;
     std::int32_t nodeAlignedScales = 0;
     std::int32_t groundFrames = 0; // translations and rotations alike
-    std::vector<Sequence> sequences;
-    std::vector<Trigger> triggers;
-    // The key lists themselves.
-    std::vector<Quat16> rotationKeys;
-    std::vector<Point> translationKeys;
-    std::vector<float> uniformScaleKeys;
-    std::vector<Point> alignedScaleKeys;
+    std::vector<Quat16> rotations;
+    std::vector<Point> translations;
     std::vector<Point> groundTranslations;
     std::vector<Quat16> groundRotations;
+    std::vector<float> uniformScales;
+    std::vector<Point> alignedScales;
+    std::vector<Sequence> sequences;
+    std::vector<Trigger> triggers;
 };
 
 // Either the file as read or, in `error`, where and why reading stopped.

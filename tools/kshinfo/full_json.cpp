@@ -4,6 +4,7 @@
 #include "sequence_checks.h"
 #include "sequence_timing.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -81,16 +82,18 @@ void addMeshValues(const ShapeFileInfo& shape, const Mesh& mesh, json& record) {
     }
     record["influenceCount"] = mesh.influenceCount;
     json influences = json::array();
-    for (const Influence& influence : mesh.influences) {
-        const std::int32_t node =
-            influence.bone >= 0 && static_cast<std::size_t>(influence.bone) < mesh.boneNodes.size()
-                ? mesh.boneNodes[static_cast<std::size_t>(influence.bone)]
-                : -1;
-        influences.push_back({{"vertex", influence.vertex},
-                              {"bone", influence.bone},
+    const std::size_t count =
+        std::min({mesh.influenceVertices.size(), mesh.influenceBones.size(), mesh.influenceWeights.size()});
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t bone = mesh.influenceBones[k];
+        const std::int32_t node = bone >= 0 && static_cast<std::size_t>(bone) < mesh.boneNodes.size()
+                                      ? mesh.boneNodes[static_cast<std::size_t>(bone)]
+                                      : -1;
+        influences.push_back({{"vertex", mesh.influenceVertices[k]},
+                              {"bone", bone},
                               {"node", node},
                               {"nodeName", nodeName(shape, node)},
-                              {"weight", influence.weight}});
+                              {"weight", mesh.influenceWeights[k]}});
     }
     record["influences"] = std::move(influences);
     record["bindTransforms"] = mesh.bindTransforms;
@@ -245,10 +248,10 @@ json shapeJsonFull(const ShapeFileInfo& shape) {
 
 json sequenceFileJsonFull(const SequenceFileInfo& file) {
     json doc = sequenceFileJson(file);
-    const KeyLists lists{file.rotationKeys,
-                         file.translationKeys,
-                         file.uniformScaleKeys,
-                         file.alignedScaleKeys,
+    const KeyLists lists{file.rotations,
+                         file.translations,
+                         file.uniformScales,
+                         file.alignedScales,
                          file.groundTranslations,
                          file.groundRotations,
                          nullptr,

@@ -8,12 +8,10 @@
 #include "report.h"
 #include "sequence_file_reader.h"
 #include "shape_file_reader.h"
+#include "whole_file.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -239,27 +237,6 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
     return options;
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::uint8_t buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
-}
-
 template <typename Info, typename Summary, typename Json>
 int report(const kshinfo::ReadResult<Info>& result, const Options& options, Summary summary, Json json) {
     if (!result.file) {
@@ -341,7 +318,7 @@ int main(int argc, char** argv) {
         return usageError("--gltf " + *options->gltf + " names the file being read");
     }
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(options->file, bytes, error)) {
+    if (!kshinfo::readWholeFile(options->file, bytes, error)) {
         std::cerr << "kshinfo: " << error << "\n";
         return kExitBadFile;
     }

@@ -1,7 +1,6 @@
 #include "sequence_file_reader.h"
 
 #include "byte_cursor.h"
-#include "cursor_values.h"
 #include "sequence_checks.h"
 
 #include <string>
@@ -30,15 +29,16 @@ public:
         // Lists this format version keeps empty; anything else here means a
         // layout this reader does not know.
         reserved("node names", 2);
-        m_info.nodeRotations = readList("node rotations", 8, m_info.rotationKeys, &SequenceFileReader::quat);
-        m_info.nodeTranslations =
-            readList("node translations", 12, m_info.translationKeys, &SequenceFileReader::point);
-        m_info.nodeUniformScales =
-            readList("uniform scales", 4, m_info.uniformScaleKeys, &SequenceFileReader::scalar);
-        m_info.nodeAlignedScales =
-            readList("aligned scales", 12, m_info.alignedScaleKeys, &SequenceFileReader::point);
+        readRotations();
+        readTranslations("node translations", m_info.translations);
+        m_info.nodeTranslations = static_cast<std::int32_t>(m_info.translations.size());
+        readUniformScales();
+        readTranslations("aligned scales", m_info.alignedScales);
+        m_info.nodeAlignedScales = static_cast<std::int32_t>(m_info.alignedScales.size());
         reserved("aligned scales", 1);
-        readGround();
+        readTranslations("ground", m_info.groundTranslations);
+        m_info.groundFrames = static_cast<std::int32_t>(m_info.groundTranslations.size());
+        readGroundRotations();
         reserved("ground", 1);
         readSequences();
         readTriggers();
@@ -77,31 +77,58 @@ private:
         }
     }
 
-    Quat16 quat() { return readQuat16(m_cursor); }
-    Point point() { return readPoint(m_cursor); }
-    float scalar() { return m_cursor.f32(); }
-
-    // A count and that many values of `bytesEach` bytes; answers the count.
-    template <typename T>
-    std::int32_t readList(std::string_view section, std::size_t bytesEach, std::vector<T>& out,
-                          T (SequenceFileReader::*value)()) {
-        m_cursor.setSection(section);
+    void readRotations() {
+        m_cursor.setSection("node rotations");
         const std::int32_t n = m_cursor.i32();
-        const std::size_t count = m_cursor.checkCount(n, bytesEach, std::string(section));
-        out.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            out.push_back((this->*value)());
+        const std::size_t rotations = m_cursor.checkCount(n, 8, "node rotations");
+        m_info.rotations.reserve(rotations);
+        for (std::size_t i = 0; i < rotations; ++i) {
+            Quat16 q;
+            q.x = static_cast<std::int16_t>(m_cursor.u16());
+            q.y = static_cast<std::int16_t>(m_cursor.u16());
+            q.z = static_cast<std::int16_t>(m_cursor.u16());
+            q.w = static_cast<std::int16_t>(m_cursor.u16());
+            m_info.rotations.push_back(q);
         }
-        return n;
+        m_info.nodeRotations = n;
     }
 
-    // One count for both lists: the translations, then the rotations.
-    void readGround() {
-        m_info.groundFrames =
-            readList("ground", 12 + 8, m_info.groundTranslations, &SequenceFileReader::point);
-        m_info.groundRotations.reserve(m_info.groundTranslations.size());
-        for (std::size_t i = 0; i < m_info.groundTranslations.size(); ++i) {
-            m_info.groundRotations.push_back(quat());
+    // As many as the ground translations, without a count of their own.
+    void readGroundRotations() {
+        const std::size_t n = m_cursor.checkCount(m_info.groundFrames, 8, "ground rotations");
+        m_info.groundRotations.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Quat16 q;
+            q.x = static_cast<std::int16_t>(m_cursor.u16());
+            q.y = static_cast<std::int16_t>(m_cursor.u16());
+            q.z = static_cast<std::int16_t>(m_cursor.u16());
+            q.w = static_cast<std::int16_t>(m_cursor.u16());
+            m_info.groundRotations.push_back(q);
+        }
+    }
+
+    void readUniformScales() {
+        m_cursor.setSection("uniform scales");
+        const std::int32_t n = m_cursor.i32();
+        const std::size_t scales = m_cursor.checkCount(n, 4, "uniform scales");
+        m_info.uniformScales.reserve(scales);
+        for (std::size_t i = 0; i < scales; ++i)
+            m_info.uniformScales.push_back(m_cursor.f32());
+        m_info.nodeUniformScales = n;
+    }
+
+    // Three floats each: translations, and aligned scales alike.
+    void readTranslations(std::string_view section, std::vector<Point>& out) {
+        m_cursor.setSection(section);
+        const std::int32_t n = m_cursor.i32();
+        const std::size_t points = m_cursor.checkCount(n, 12, std::string(section));
+        out.reserve(points);
+        for (std::size_t i = 0; i < points; ++i) {
+            Point p;
+            p.x = m_cursor.f32();
+            p.y = m_cursor.f32();
+            p.z = m_cursor.f32();
+            out.push_back(p);
         }
     }
 

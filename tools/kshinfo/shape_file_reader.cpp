@@ -1,7 +1,6 @@
 #include "shape_file_reader.h"
 
 #include "byte_cursor.h"
-#include "cursor_values.h"
 #include "sequence_checks.h"
 
 #include <cmath>
@@ -237,7 +236,13 @@ private:
         }
     }
 
-    Point readPoint() { return kshinfo::readPoint(m_c32); }
+    Point readPoint() {
+        Point p;
+        p.x = m_c32.f32();
+        p.y = m_c32.f32();
+        p.z = m_c32.f32();
+        return p;
+    }
 
     void readPoints(std::size_t n, std::vector<Point>& out) {
         out.reserve(n);
@@ -249,7 +254,12 @@ private:
     void readQuats(std::size_t n, std::vector<Quat16>& out) {
         out.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            out.push_back(readQuat16(m_c16));
+            Quat16 q;
+            q.x = static_cast<std::int16_t>(m_c16.u16());
+            q.y = static_cast<std::int16_t>(m_c16.u16());
+            q.z = static_cast<std::int16_t>(m_c16.u16());
+            q.w = static_cast<std::int16_t>(m_c16.u16());
+            out.push_back(q);
         }
     }
 
@@ -548,10 +558,10 @@ private:
             m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
         mesh.texCoords.reserve(texCoords);
         for (std::size_t k = 0; k < texCoords; ++k) {
-            TexCoord uv;
-            uv.u = m_c32.f32();
-            uv.v = m_c32.f32();
-            mesh.texCoords.push_back(uv);
+            TexCoord t;
+            t.u = m_c32.f32();
+            t.v = m_c32.f32();
+            mesh.texCoords.push_back(t);
         }
         readPoints(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner), mesh.normals);
         const std::size_t encoded = m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner);
@@ -644,26 +654,27 @@ private:
 
         mesh.influenceCount = m_c32.i32();
         const std::size_t influences = m_c32.checkCount(mesh.influenceCount, 12, "influences of " + owner);
-        mesh.influences.resize(influences);
         for (std::size_t k = 0; k < influences; ++k) {
             const std::size_t valueAt = m_c32.offset();
-            const std::int32_t vertex = mesh.influences[k].vertex = m_c32.i32();
+            const std::int32_t vertex = m_c32.i32();
             if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertices) {
                 m_c32.fail(valueAt, "influence " + std::to_string(k) + " of " + owner + " moves vertex " +
                                         std::to_string(vertex) + ", past its " +
                                         count(mesh.vertexCount, "vertices"));
             }
+            mesh.influenceVertices.push_back(vertex);
         }
         for (std::size_t k = 0; k < influences; ++k) {
             const std::size_t valueAt = m_c32.offset();
-            const std::int32_t bone = mesh.influences[k].bone = m_c32.i32();
+            const std::int32_t bone = m_c32.i32();
             if (bone < 0 || static_cast<std::size_t>(bone) >= bones) {
                 m_c32.fail(valueAt, "influence " + std::to_string(k) + " of " + owner + " uses bone " +
                                         std::to_string(bone) + ", past its " + count(boneCount, "bones"));
             }
+            mesh.influenceBones.push_back(bone);
         }
-        for (Influence& influence : mesh.influences) {
-            influence.weight = m_c32.f32();
+        for (std::size_t k = 0; k < influences; ++k) {
+            mesh.influenceWeights.push_back(m_c32.f32());
         }
 
         const std::size_t copyAt = m_c32.offset();

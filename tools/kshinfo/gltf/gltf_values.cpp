@@ -96,11 +96,15 @@ MeshTriangles trianglesOf(const Mesh& mesh, std::size_t materials) {
 VertexWeights strongestBones(const Mesh& mesh) {
     const std::size_t n = mesh.vertices.size();
     std::vector<std::vector<std::pair<float, std::uint16_t>>> byVertex(n);
-    for (const Influence& influence : mesh.influences) {
-        if (influence.vertex >= 0 && static_cast<std::size_t>(influence.vertex) < n && influence.bone >= 0 &&
-            influence.bone <= 0xFFFF && std::isfinite(influence.weight) && influence.weight > 0) {
-            byVertex[static_cast<std::size_t>(influence.vertex)].emplace_back(
-                influence.weight, static_cast<std::uint16_t>(influence.bone));
+    const std::size_t count =
+        std::min({mesh.influenceVertices.size(), mesh.influenceBones.size(), mesh.influenceWeights.size()});
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t vertex = mesh.influenceVertices[k];
+        const std::int32_t bone = mesh.influenceBones[k];
+        const float weight = mesh.influenceWeights[k];
+        if (vertex >= 0 && static_cast<std::size_t>(vertex) < n && bone >= 0 && bone <= 0xFFFF &&
+            std::isfinite(weight) && weight > 0) {
+            byVertex[static_cast<std::size_t>(vertex)].emplace_back(weight, static_cast<std::uint16_t>(bone));
         }
     }
     VertexWeights out;
