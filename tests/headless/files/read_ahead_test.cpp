@@ -94,7 +94,33 @@ protected:
         const Threads set(threads);
         headless::Host fresh;
         const headless::files::SceneLoad load = headless::files::loadSceneFile(fresh, folder / "scene.lws");
+        for (const headless::Item& item : fresh.scene().items)
+            expectWritten(item);
         return digest(fresh.scene(), load);
+    }
+
+    // The geometry writeObject wrote, whatever the handles: triangle t on
+    // points 3t to 3t + 2, the polygons' handles after the points', and the
+    // weight map's values at the points they were written for.
+    static void expectWritten(const headless::Item& item) {
+        const headless::Geometry& g = item.geometry;
+        ASSERT_EQ(g.points.size(), 3 * g.polygons.size()) << item.name;
+        ASSERT_EQ(g.vmaps.size(), 1u) << item.name;
+        const headless::VMap& weights = g.vmaps.front();
+        EXPECT_EQ(weights.name, item.name + ".lwo");
+        for (size_t t = 0; t < g.polygons.size(); ++t) {
+            const headless::Polygon& polygon = g.polygons[t];
+            EXPECT_EQ(polygon.id, g.points.back().id + 1 + t) << item.name;
+            ASSERT_EQ(polygon.points.size(), 3u);
+            for (size_t k = 0; k < 3; ++k) {
+                const headless::Point& point = g.points[3 * t + k];
+                EXPECT_EQ(polygon.points[k], point.id) << item.name << " triangle " << t;
+                EXPECT_EQ(point.base, (headless::FVec3{float(t), float(k), float(g.polygons.size())}));
+                const auto value = weights.values.find(point.id);
+                ASSERT_NE(value, weights.values.end()) << item.name;
+                EXPECT_EQ(value->second, std::vector<float>{0.25f * float(k)}) << item.name;
+            }
+        }
     }
 };
 
