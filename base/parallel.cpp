@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,19 @@ namespace {
 
 // More threads than this only add start-up cost for the work the project has.
 constexpr unsigned kMaxWorkers = 64;
+
+// The cores this process may run on: a process pinned to two cores
+// (taskset, a container's CPU set) gets two threads, not one a core of the
+// machine.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 } // namespace
 
@@ -26,7 +40,7 @@ unsigned workerCount() {
         if (ec == std::errc() && ptr == end && count > 0)
             return std::min(count, kMaxWorkers);
     }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    return std::clamp(usableCores(), 1u, kMaxWorkers);
 }
 
 void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& task) {

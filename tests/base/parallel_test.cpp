@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -24,8 +27,16 @@ public:
     ~Threads() { ::unsetenv("KESTREL_THREADS"); }
 };
 
-TEST(WorkerCount, FollowsKestrelThreadsOrElseTheMachine) {
-    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+// The cores the test may run on, which a pinned run (taskset) limits.
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    EXPECT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+TEST(WorkerCount, FollowsKestrelThreadsOrElseTheCoresItMayUse) {
+    const unsigned machine = std::min(usableCores(), 64u);
     struct Case {
         const char* setting;
         unsigned count;
@@ -38,6 +49,22 @@ TEST(WorkerCount, FollowsKestrelThreadsOrElseTheMachine) {
         const Threads set(c.setting);
         EXPECT_EQ(base::workerCount(), c.count) << (c.setting ? c.setting : "(unset)");
     }
+}
+
+TEST(WorkerCount, APinnedRunGetsThreadsForItsCoresOnly) {
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const Threads unset(nullptr);
+    const unsigned pinned = base::workerCount();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(pinned, 1u);
 }
 
 TEST(ForEachIndex, RunsEveryIndexOnceIntoItsOwnSlot) {

@@ -10,7 +10,7 @@
 namespace base {
 
 // How many threads independent work may use: KESTREL_THREADS when it holds a
-// positive count, else the cores the machine reports (at least 1).
+// positive count, else the cores the process may run on (at least 1).
 unsigned workerCount();
 
 // Runs task(0) to task(count - 1), each once, on up to workerCount() threads
