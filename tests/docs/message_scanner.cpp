@@ -169,8 +169,8 @@ void branches(const Span& span, std::vector<Span>& out) {
 bool glue(const Span& span, std::size_t i) {
     const Token& t = span[i];
     if (t.kind == Kind::Punct)
-        return t.text == "+" || t.text == "<<" || t.text == "(" || t.text == ")" || t.text == "{" ||
-               t.text == "}";
+        return t.text == "+" || t.text == "<<" || t.text == "=" || t.text == "(" || t.text == ")" ||
+               t.text == "{" || t.text == "}";
     if (t.kind == Kind::Char)
         return t.text == "\n";
     return t.kind == Kind::Word && t.text == "std::string";
@@ -288,10 +288,9 @@ std::set<std::string> scanMessages(const std::string& source, const std::vector<
         for (std::size_t at = 0; at < all.size(); ++at) {
             if (!matches(all, at, pattern))
                 continue;
-            // A sink that ends in a literal starts its message with it.
-            std::size_t begin = at + pattern.size();
-            if (pattern.back().kind == Kind::Text)
-                --begin;
+            // A statement's message is all of it after the sink's first token
+            // (`return`, `<<`); a call's is its arguments.
+            std::size_t begin = sink.toStatementEnd ? at + 1 : at + pattern.size();
             std::size_t end = begin;
             int depth = sink.toStatementEnd ? 0 : 1;
             for (; end < all.size(); ++end) {
@@ -302,9 +301,13 @@ std::set<std::string> scanMessages(const std::string& source, const std::vector<
                 if (depth < 0 || (sink.toStatementEnd && depth == 0 && is(all[end], ";")))
                     break;
             }
-            const Span span(all.begin() + static_cast<std::ptrdiff_t>(begin),
-                            all.begin() + static_cast<std::ptrdiff_t>(end));
-            for (const Span& argument : sink.toStatementEnd ? std::vector<Span>{span} : arguments(span)) {
+            Span span(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                      all.begin() + static_cast<std::ptrdiff_t>(end));
+            // The fields of a braced value (`return {Kind::Failed, "..."}`)
+            // are its arguments.
+            if (span.size() >= 2 && is(span.front(), "{") && is(span.back(), "}"))
+                span = Span(span.begin() + 1, span.end() - 1);
+            for (const Span& argument : arguments(span)) {
                 std::vector<Span> choices;
                 branches(argument, choices);
                 for (const Span& choice : choices) {

@@ -17,8 +17,10 @@
 
 namespace message_docs {
 
-// Where a sink's text ends: at the bracket that closes the call (the sink
-// ends in `(` or `{`), or at the end of the statement.
+// A call's message is its arguments, up to the bracket that closes the call
+// (the sink ends in `(` or `{`); a statement's (`toStatementEnd`) is all of
+// it after the sink's first token, up to its `;`. Its matching is exact but
+// for a closing literal, which starts the message's first one.
 struct Sink {
     std::string token;
     bool toStatementEnd = false;

@@ -24,7 +24,7 @@ std::string readFile(const fs::path& path) {
 struct Area {
     const char* folder;
     std::vector<Sink> sinks;
-    const char* fileName = nullptr; // only files of this name, when given
+    std::set<std::string> fileNames; // only files of these names, when given
 };
 
 const std::vector<Area>& areas() {
@@ -43,7 +43,8 @@ const std::vector<Area>& areas() {
           {"stepProgress("},
           {"monitorStep("},
           {"monitorLine("},
-          {"std::snprintf(text,"}}},
+          {"std::snprintf(text,"}},
+         {}},
         // The tools' lines on standard error.
         {"tools",
          {{"<< \"error: \"", true},
@@ -51,9 +52,13 @@ const std::vector<Area>& areas() {
           {"<< \"info: \"", true},
           {"warnings.push_back("},
           {"<< \"kshinfo: \"", true},
-          {"usageError("}}},
-        // The usage problems the tools' option parsers return.
-        {"tools", {{"return", true}}, "main.cpp"},
+          {"usageError("}},
+         {}},
+        // The problems the tools' option parsers, panel and output checks
+        // return.
+        {"tools", {{"return", true}}, {"main.cpp", "panel_page_picture.cpp", "exporter_settings.cpp"}},
+        {"tools", {{"refused.push_back("}}, {"exporter_panel.cpp"}},
+        {"tools", {{"return shown(", true}}, {"output_check.cpp"}},
     };
     return list;
 }
@@ -76,7 +81,8 @@ std::set<std::string> shownMessages(const fs::path& root) {
     std::set<std::string> shown;
     for (const Area& area : areas())
         for (const auto& entry : fs::recursive_directory_iterator(root / area.folder))
-            if (isSource(entry.path()) && (!area.fileName || entry.path().filename() == area.fileName))
+            if (isSource(entry.path()) &&
+                (area.fileNames.empty() || area.fileNames.count(entry.path().filename().string())))
                 shown.merge(scanMessages(readFile(entry.path()), area.sinks, constants));
     return shown;
 }
