@@ -45,6 +45,8 @@ const std::vector<Area>& areas() {
           {"monitorLine("},
           {"std::snprintf(text,"}},
          {}},
+        // The IK setup's monitor lines, a table per kind of item.
+        {"src/plugins", {{"= {"}}, {"ik_setup.cpp"}},
         // The tools' lines on standard error.
         {"tools",
          {{"<< \"error: \"", true},
