@@ -11,6 +11,7 @@ set(KESTREL_DEBIAN_PACKAGE_nlohmann_json nlohmann-json3-dev)
 set(KESTREL_DEBIAN_PACKAGE_PNG libpng-dev)
 set(KESTREL_DEBIAN_PACKAGE_GTest "libgtest-dev libgmock-dev")
 set(KESTREL_DEBIAN_PACKAGE_benchmark libbenchmark-dev)
+set(KESTREL_DEBIAN_PACKAGE_TinyGLTF libtinygltf-dev)
 
 function(kestrel_install_debian_packages packages)
   find_program(KESTREL_APT_GET apt-get)

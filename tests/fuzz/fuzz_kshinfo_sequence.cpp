@@ -1,7 +1,9 @@
 // Sequence files: any bytes through the inspector's reader; a file it
-// accepts is described both ways the command line does, as text and as
-// JSON, and imported as `kshimport --kam` imports it onto a shape whose
-// nodes carry the file's node names, so that every key is used.
+// accepts is described the ways the command line does, as text and as
+// JSON (with and without every value), and imported as `kshimport --kam`
+// imports it onto a shape whose nodes carry the file's node names, so that
+// every key is used.
+#include "full_json.h"
 #include "headless/lws/lws_reader.h"
 #include "import_plan.h"
 #include "report.h"
@@ -33,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     (void)kshinfo::sequenceFileSummary(*result.file);
     (void)kshinfo::sequenceFileJson(*result.file)
+        .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)kshinfo::sequenceFileJsonFull(*result.file)
         .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 
     const kshinfo::ShapeFileInfo shape = shapeOfNodes(result.file->nodeNames);

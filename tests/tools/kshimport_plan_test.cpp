@@ -197,12 +197,14 @@ TEST(KshimportPlan, WhatTheHostsFilesCannotHoldIsNoted) {
     KSH::Shape shape = flatBody();
     shape.decals.push_back({});
     shape.subShapes[0].decalCount = 1;
+    shape.names[static_cast<std::size_t>(shape.nodes[0].nameIndex)] = std::string(300, 'n');
     KSH::Sequence flicker = sequenceOf(shape, "flicker", 0, 1);
     flicker.frameObjects = KSH::IntegerSet(1, true);
     shape.sequences.push_back(flicker);
     const Plan plan = imported(shape);
     EXPECT_TRUE(noted(plan, "decals are not carried")) << ::testing::PrintToString(plan.notes);
     EXPECT_TRUE(noted(plan, "sequence flicker: its frameObjects are not carried"));
+    EXPECT_TRUE(noted(plan, "is longer than the 255 characters the exporter keeps of a name"));
 }
 
 // Scale keys go onto the scale channels: a uniform key on all three, an

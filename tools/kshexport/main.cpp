@@ -20,6 +20,7 @@
 // the monitor says why), 2 bad arguments.
 #include "base/escaped_text.h"
 #include "demo_exporter.h"
+#include "depfile.h"
 #include "exporter_panel.h"
 #include "exporter_texts.h"
 #include "headless/host.h"
@@ -84,6 +85,9 @@ constexpr const char* kUsage =
     "  --panel TAB                 before the export, draw the exporter's panel on that tab\n"
     "                              (or a sub-page of the Animation tab, \"Animation/Triggers\")\n"
     "  --panel-png OUT.png         the picture --panel writes (--panel defaults to Global)\n"
+    "  --depfile OUT.d             after a successful export, write the files read (scene,\n"
+    "                              objects, images, plug-in file) as a Make-syntax dependency\n"
+    "                              file of the files written, for Make and Ninja\n"
     "  --quiet                     show only errors and warnings, not the progress monitor and notes\n"
     "  --version                   print the versions of kshexport and of the plug-in file\n"
     "  --help                      print this text\n"
@@ -103,6 +107,7 @@ struct Options {
     std::string plugin; // empty: the default file
     std::string panelPage;
     std::string panelPicture;
+    std::string depfile;
     bool exportAll = false;
     std::vector<PanelSequence> sequences;
     std::vector<KamOption> kams;
@@ -181,6 +186,10 @@ std::string parse(int argc, char** argv, Options& options) {
             if (i + 1 >= argc || *argv[i + 1] == '\0')
                 return std::string(arg) + (arg == "--panel" ? " needs a tab" : " needs a file name");
             (arg == "--panel" ? options.panelPage : options.panelPicture) = argv[++i];
+        } else if (arg == "--depfile") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0')
+                return "--depfile needs a file name";
+            options.depfile = argv[++i];
         } else if (arg == "--export-all") {
             options.exportAll = true;
         } else if (!arg.empty() && arg[0] != '-') {
@@ -264,6 +273,8 @@ std::vector<RunFile> outputsOf(const Options& options, const std::optional<std::
         files.push_back({"--scene-out", options.sceneOut});
     if (!options.panelPicture.empty())
         files.push_back({"--panel-png", options.panelPicture});
+    if (!options.depfile.empty())
+        files.push_back({"--depfile", options.depfile});
     return files;
 }
 
@@ -436,5 +447,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const PanelRun& run : runs)
         ok = reported(run, options.quiet) && ok;
+    if (ok && !options.depfile.empty()) {
+        std::vector<std::string> written{output};
+        for (const KamOption& kam : options.kams)
+            written.push_back(kam.file);
+        ok = writeExportDepfile(host, options.depfile, written, options.content);
+    }
     return ok ? kExitWritten : kExitFailed;
 }

@@ -6,6 +6,7 @@ namespace kshimport {
 namespace {
 
 constexpr std::int32_t kImportedKeySystem = 0x4B534849;
+constexpr std::size_t kNameChars = 255;
 
 } // namespace
 
@@ -26,6 +27,9 @@ std::string cleanName(const std::string& name, std::vector<std::string>& notes) 
             c = '_';
     if (clean != name)
         notes.push_back("the name \"" + clean + "\" held control characters; they became \"_\"");
+    if (clean.size() > kNameChars)
+        notes.push_back("the name \"" + clean.substr(0, 40) + "...\" is longer than the " +
+                        std::to_string(kNameChars) + " characters the exporter keeps of a name");
     return clean;
 }
 

@@ -16,7 +16,8 @@ std::string lower(std::string s);
 std::array<double, 3> hostPoint(const kshinfo::Point& p);
 
 // Names go into the scene's lines: a control character would start a line
-// of its own there, so each becomes "_" (and `notes` says so).
+// of its own there, so each becomes "_" (and `notes` says so). A name longer
+// than the exporter keeps is noted too.
 std::string cleanName(const std::string& name, std::vector<std::string>& notes);
 
 // The key the imported material attributes of a material carry, which

@@ -20,6 +20,9 @@ struct TexCoord {
     float u = 0, v = 0;
 };
 
+// 16 values, row-major: element (row i, column j) is value 4i + j.
+using Matrix = std::array<float, 16>;
+
 // A rotation as files store it: each component of the unit quaternion
 // (x, y, z, w) times 32767, truncated.
 struct Quat16 {
@@ -210,9 +213,11 @@ struct Mesh {
     std::vector<Point> normals;
     std::vector<std::uint16_t> indices; // every one below vertexCount
     std::vector<TexCoord> texCoords;
+    std::vector<std::uint8_t> encodedNormals;
     // Skin meshes only.
     std::int32_t influenceCount = 0;
     std::vector<std::int32_t> boneNodes;
+    std::vector<Matrix> bindTransforms; // one per bone
     // One entry per influence: the vertex, its bone slot (an index into
     // boneNodes) and the weight.
     std::vector<std::int32_t> influenceVertices;
@@ -244,6 +249,7 @@ struct ShapeFileInfo {
     std::vector<Point> nodeTranslations; // the keys of all sequences
     std::vector<Quat16> nodeRotations;
     std::vector<Point> groundTranslations;
+    std::vector<Quat16> groundRotations;
     std::vector<float> uniformScales; // the scale keys of all sequences
     std::vector<Point> alignedScales;
     std::vector<ObjectState> objectStates;
@@ -266,6 +272,7 @@ struct SequenceFileInfo {
     std::vector<Quat16> rotations;
     std::vector<Point> translations;
     std::vector<Point> groundTranslations;
+    std::vector<Quat16> groundRotations;
     std::vector<float> uniformScales;
     std::vector<Point> alignedScales;
     std::vector<Sequence> sequences;

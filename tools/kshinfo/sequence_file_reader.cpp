@@ -38,7 +38,7 @@ public:
         reserved("aligned scales", 1);
         readTranslations("ground", m_info.groundTranslations);
         m_info.groundFrames = static_cast<std::int32_t>(m_info.groundTranslations.size());
-        m_cursor.skip(m_cursor.checkCount(m_info.groundFrames, 8, "ground rotations") * 8);
+        readGroundRotations();
         reserved("ground", 1);
         readSequences();
         readTriggers();
@@ -91,6 +91,20 @@ private:
             m_info.rotations.push_back(q);
         }
         m_info.nodeRotations = n;
+    }
+
+    // As many as the ground translations, without a count of their own.
+    void readGroundRotations() {
+        const std::size_t n = m_cursor.checkCount(m_info.groundFrames, 8, "ground rotations");
+        m_info.groundRotations.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Quat16 q;
+            q.x = static_cast<std::int16_t>(m_cursor.u16());
+            q.y = static_cast<std::int16_t>(m_cursor.u16());
+            q.z = static_cast<std::int16_t>(m_cursor.u16());
+            q.w = static_cast<std::int16_t>(m_cursor.u16());
+            m_info.groundRotations.push_back(q);
+        }
     }
 
     void readUniformScales() {

@@ -459,7 +459,7 @@ private:
         enter("ground");
         const Counts& c = m_info.counts;
         readPoints(m_c32.checkCount(c.groundFrames, 12, "ground translations"), m_info.groundTranslations);
-        m_c16.skip(m_c16.checkCount(c.groundFrames, 8, "ground rotations") * 8);
+        readQuats(m_c16.checkCount(c.groundFrames, 8, "ground rotations"), m_info.groundRotations);
         guard();
     }
 
@@ -564,7 +564,11 @@ private:
             mesh.texCoords.push_back(t);
         }
         readPoints(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner), mesh.normals);
-        m_c8.skip(m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner));
+        const std::size_t encoded = m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner);
+        mesh.encodedNormals.reserve(encoded);
+        for (std::size_t k = 0; k < encoded; ++k) {
+            mesh.encodedNormals.push_back(m_c8.u8());
+        }
 
         const std::int32_t primitiveCount = m_c32.i32();
         const std::size_t primitives = m_c32.checkCount(primitiveCount, 4, "primitive types of " + owner);
@@ -641,7 +645,12 @@ private:
         const std::size_t bonesAt = m_c32.offset();
         const std::int32_t boneCount = m_c32.i32();
         const std::size_t bones = m_c32.checkCount(boneCount, 64, "bind transforms of " + owner);
-        m_c32.skip(bones * 64);
+        mesh.bindTransforms.resize(bones);
+        for (Matrix& matrix : mesh.bindTransforms) {
+            for (float& value : matrix) {
+                value = m_c32.f32();
+            }
+        }
 
         mesh.influenceCount = m_c32.i32();
         const std::size_t influences = m_c32.checkCount(mesh.influenceCount, 12, "influences of " + owner);
