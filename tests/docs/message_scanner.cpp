@@ -1,5 +1,6 @@
 #include "message_scanner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <regex>
@@ -178,12 +179,19 @@ bool glue(const Span& span, std::size_t i) {
 
 std::string text(const Span& span, const std::map<std::string, std::string>& constants) {
     std::string out;
+    // How many of the open brackets are those of a call: a named constant
+    // handed to a function (a server name to a loader) is no part of the
+    // text, unlike one that only becomes a string.
+    std::vector<bool> calls;
     for (std::size_t i = 0; i < span.size(); ++i) {
         const Token& t = span[i];
+        if (is(t, "("))
+            calls.push_back(i > 0 && span[i - 1].kind == Kind::Word && span[i - 1].text != "std::string");
+        if (is(t, ")") && !calls.empty())
+            calls.pop_back();
         if (glue(span, i))
             continue;
-        if (t.kind == Kind::Punct && t.text == "." && i + 3 < span.size() + 1 && i + 1 < span.size() &&
-            span[i + 1].text == "c_str") {
+        if (is(t, ".") && i + 3 < span.size() && span[i + 1].text == "c_str") {
             i += 3; // .c_str()
             continue;
         }
@@ -192,14 +200,13 @@ std::string text(const Span& span, const std::map<std::string, std::string>& con
             continue;
         }
         if (t.kind == Kind::Word) {
-            const std::string name =
-                t.text.substr(t.text.rfind(':') == std::string::npos ? 0 : t.text.rfind(':') + 1);
-            auto constant = constants.find(name);
-            const bool call = i + 1 < span.size() && is(span[i + 1], "(");
             // A call's own name is no part of the text; its arguments are.
-            if (call)
+            if (i + 1 < span.size() && is(span[i + 1], "("))
                 continue;
-            if (constant != constants.end()) {
+            const std::size_t colon = t.text.rfind(':');
+            auto constant = constants.find(t.text.substr(colon == std::string::npos ? 0 : colon + 1));
+            const bool inCall = std::find(calls.begin(), calls.end(), true) != calls.end();
+            if (constant != constants.end() && !inCall) {
                 out += constant->second;
                 continue;
             }

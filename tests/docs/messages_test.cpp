@@ -58,7 +58,9 @@ const std::vector<Area>& areas() {
          {}},
         // The problems the tools' option parsers, panel and output checks
         // return.
-        {"tools", {{"return", true}}, {"main.cpp", "panel_page_picture.cpp", "exporter_settings.cpp"}},
+        {"tools",
+         {{"return", true}, {"error =", true}},
+         {"main.cpp", "panel_page_picture.cpp", "exporter_settings.cpp"}},
         {"tools", {{"refused.push_back("}}, {"exporter_panel.cpp"}},
         {"tools", {{"return shown(", true}}, {"output_check.cpp"}},
     };
@@ -109,7 +111,8 @@ TEST(MessagesPage, ListsEveryMessageTheCodeShowsAndNoOther) {
 }
 
 // The scanner on a small source: wrapped literals joined, computed parts as
-// placeholders, both branches of a conditional, a named constant, a format.
+// placeholders, both branches of a conditional, a named constant (but not
+// one handed to a function), a format.
 TEST(MessageScanner, FindsTheTextsAMessageCallShows) {
     const std::string source = R"src(
 constexpr char kPrefix[] = "-- The shape "
@@ -124,6 +127,7 @@ void f() {
     std::cerr << "error: " << base::escapedText(path) << ": " << why << '\n';
     std::snprintf(text, sizeof text, "Working on object %i (%s)", i, n.c_str());
     helper("not shown");
+    showError(load(host, kPrefix), "loaded nothing");
     monitorLine(name.c_str());
 }
 )src";
@@ -134,7 +138,8 @@ void f() {
                   "When a collision type of Mesh is selected, an object must be selected to export as a "
                   "collision object.",
                   "-- Line-of-sight object <> is not exported", "-- Collision object <> is not exported",
-                  "-- The shape holds no mesh: no object", "error: <>: <>", "Working on object <> (<>)"}));
+                  "-- The shape holds no mesh: no object", "error: <>: <>", "Working on object <> (<>)",
+                  "loaded nothing"}));
 }
 
 // A message added without an entry, and an entry whose message is gone,
