@@ -77,34 +77,29 @@ private:
         }
     }
 
-    void readRotations() {
-        m_cursor.setSection("node rotations");
-        const std::int32_t n = m_cursor.i32();
-        const std::size_t rotations = m_cursor.checkCount(n, 8, "node rotations");
-        m_info.rotations.reserve(rotations);
-        for (std::size_t i = 0; i < rotations; ++i) {
-            Quat16 q;
-            q.x = static_cast<std::int16_t>(m_cursor.u16());
-            q.y = static_cast<std::int16_t>(m_cursor.u16());
-            q.z = static_cast<std::int16_t>(m_cursor.u16());
-            q.w = static_cast<std::int16_t>(m_cursor.u16());
-            m_info.rotations.push_back(q);
-        }
-        m_info.nodeRotations = n;
-    }
-
-    // As many as the ground translations, without a count of their own.
-    void readGroundRotations() {
-        const std::size_t n = m_cursor.checkCount(m_info.groundFrames, 8, "ground rotations");
-        m_info.groundRotations.reserve(n);
+    // `n` rotations of four signed 16-bit values each.
+    void readQuats(std::size_t n, std::vector<Quat16>& out) {
+        out.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
             Quat16 q;
             q.x = static_cast<std::int16_t>(m_cursor.u16());
             q.y = static_cast<std::int16_t>(m_cursor.u16());
             q.z = static_cast<std::int16_t>(m_cursor.u16());
             q.w = static_cast<std::int16_t>(m_cursor.u16());
-            m_info.groundRotations.push_back(q);
+            out.push_back(q);
         }
+    }
+
+    void readRotations() {
+        m_cursor.setSection("node rotations");
+        const std::int32_t n = m_cursor.i32();
+        readQuats(m_cursor.checkCount(n, 8, "node rotations"), m_info.rotations);
+        m_info.nodeRotations = n;
+    }
+
+    // As many as the ground translations, without a count of their own.
+    void readGroundRotations() {
+        readQuats(m_cursor.checkCount(m_info.groundFrames, 8, "ground rotations"), m_info.groundRotations);
     }
 
     void readUniformScales() {
