@@ -126,7 +126,7 @@ TEST_F(SceneFilesTest, EverySampleSceneLoadsWithItsTimingAndMotion) {
         EXPECT_EQ(info.framesPerSecond(), 30.0) << c.file;
         EXPECT_EQ(info.frameStart(), 1) << c.file;
         EXPECT_EQ(info.frameEnd(), c.lastFrame) << c.file;
-        EXPECT_STREQ(info.filename(), sample(std::string("scenes/") + c.file).c_str());
+        EXPECT_EQ(info.filename(), sample(std::string("scenes/") + c.file).string());
         EXPECT_EQ(service<LWTimeInfo>(LWSVC_TIME_INFO)->frame(), c.currentFrame) << c.file;
         EXPECT_EQ(service<LWInterfaceInfo>(LWSVC_INTERFACE_INFO)->previewEnd(), c.lastFrame) << c.file;
 

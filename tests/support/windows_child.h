@@ -1,0 +1,63 @@
+// Running a program from a Windows test as the POSIX tests do through the
+// shell: its standard input empty, its output and errors caught in files,
+// in a folder of choice. Windows' shell parses chained commands and quotes
+// differently (and Wine's does not agree with it), so the process is started
+// directly; the command line is the program's quoted path and `args`, with
+// arguments quoted for the C runtime's command-line parser.
+#pragma once
+
+#ifdef _WIN32
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// `"path"` with the path's separators made Windows' own.
+inline std::string windowsQuoted(std::filesystem::path path) {
+    return "\"" + path.make_preferred().string() + "\"";
+}
+
+// The program's exit status, -1 when it could not be started.
+inline int runWindowsChild(const std::filesystem::path& program, const std::string& args,
+                           const std::filesystem::path& out, const std::filesystem::path& err,
+                           const std::filesystem::path& folder = {}) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto create = [&](const std::filesystem::path& path, DWORD access, DWORD disposition) {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE input = create(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE output = create(out, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE errors = create(err, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
+    std::wstring commandLine = std::filesystem::path(windowsQuoted(program) + " " + args).wstring();
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    DWORD status = static_cast<DWORD>(-1);
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE h : {input, output, errors}) {
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+        }
+    }
+    return started ? static_cast<int>(status) : -1;
+}
+
+} // namespace test_support
+
+#endif
