@@ -4,6 +4,9 @@
 # own compiler does.
 add_compile_definitions(_USE_MATH_DEFINES)
 
+# zlib (the headless host's pictures) linked in, as everything else is.
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # The JSON library is headers only: the machine's own serves the cross build,
 # through a folder that holds its headers alone (the machine's include folder
 # would bring the machine's C library in).

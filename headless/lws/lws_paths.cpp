@@ -12,9 +12,18 @@ namespace {
 
 constexpr size_t kMaxPathLength = 4096;
 
+// On Windows a drive letter may name this machine's own disk, as the host
+// there takes it: such a path is tried as it is before the other bases.
+#ifdef _WIN32
+constexpr bool kDrivesAreLocal = true;
+#else
+constexpr bool kDrivesAreLocal = false;
+#endif
+
 struct Normalized {
     std::vector<std::string> parts; // relative components
-    bool absolute = false;          // a host path: '/' first, no drive or volume
+    bool absolute = false;          // a path of this machine: '/' first (or a drive on Windows)
+    std::string root = "/";         // where an absolute path starts: "/" or "C:/"
 };
 
 Normalized normalize(std::string_view written) {
@@ -25,6 +34,10 @@ Normalized normalize(std::string_view written) {
     const size_t colon = s.find(':');
     const size_t slash = s.find('/');
     if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        if (kDrivesAreLocal && colon == 1 && std::isalpha(static_cast<unsigned char>(s[0])) && slash == 2) {
+            n.absolute = true;
+            n.root = s.substr(0, 3);
+        }
         s.erase(0, colon + 1);
     } else {
         n.absolute = !s.empty() && s.front() == '/';
@@ -126,7 +139,7 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
         return out;
     }
     if (n.absolute) {
-        const fs::path p = joined("/", n.parts, 0);
+        const fs::path p = joined(n.root, n.parts, 0);
         out.tried.push_back(p);
         if (isFile(p)) {
             out.path = p;

@@ -72,8 +72,8 @@ inline Outcome run(const std::filesystem::path& folder, const std::string& progr
     result.status = test_support::runWindowsChild(program, args, out, err,
                                                   inOtherFolder ? std::filesystem::path(prefix.substr(3))
                                                                 : std::filesystem::path());
-    result.out = slurp(out);
-    result.err = slurp(err);
+    result.out = test_support::withUnixLineEnds(slurp(out));
+    result.err = test_support::withUnixLineEnds(slurp(err));
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return result;

@@ -180,8 +180,11 @@ TEST(ShapeSequenceFile, AFailedWriteLeavesTheEarlierFile) {
     SequenceFile file(path);
     EXPECT_EQ(file.writeSequenceFile(), SequenceFile::OpenFailed);
     std::filesystem::remove(path + ".part");
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    {
+        // Closed before the next write: Windows replaces no file that is open.
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    }
 
     EXPECT_EQ(file.writeSequenceFile(), SequenceFile::Written);
     EXPECT_EQ(std::filesystem::file_size(path), file.serialize().size());

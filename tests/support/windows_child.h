@@ -16,9 +16,21 @@
 
 namespace test_support {
 
-// `"path"` with the path's separators made Windows' own.
-inline std::string windowsQuoted(std::filesystem::path path) {
-    return "\"" + path.make_preferred().string() + "\"";
+// `"path"`, for the C runtime's command-line parser.
+inline std::string windowsQuoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// What a program wrote in text mode, with Windows' line ends made "\n".
+inline std::string withUnixLineEnds(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 // The program's exit status, -1 when it could not be started.
@@ -39,7 +51,9 @@ inline int runWindowsChild(const std::filesystem::path& program, const std::stri
     startup.hStdInput = input;
     startup.hStdOutput = output;
     startup.hStdError = errors;
-    std::wstring commandLine = std::filesystem::path(windowsQuoted(program) + " " + args).wstring();
+    std::filesystem::path executable = program;
+    std::wstring commandLine =
+        std::filesystem::path(windowsQuoted(executable.make_preferred()) + " " + args).wstring();
     PROCESS_INFORMATION process{};
     const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         folder.empty() ? nullptr : folder.c_str(), &startup, &process);

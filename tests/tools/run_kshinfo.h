@@ -46,13 +46,15 @@ inline CommandResult runKshinfo(const std::string& args) {
     CommandResult result;
 #ifdef _WIN32
     result.status = test_support::runWindowsChild(KSHINFO_EXE, args, out, err);
+    result.out = test_support::withUnixLineEnds(slurp(out));
+    result.err = test_support::withUnixLineEnds(slurp(err));
 #else
     const std::string command = "\"" KSHINFO_EXE "\" " + args + " >\"" + out + "\" 2>\"" + err + "\"";
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
     result.out = slurp(out);
     result.err = slurp(err);
+#endif
     return result;
 }
 

@@ -273,8 +273,10 @@ AddNullObject 10000003 Goal
 }
 
 TEST_F(SceneFilesTest, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndThePath) {
-    fs::copy_file(sample("scenes/simple_cube.lwo"), folder / "cube.lwo");
-    const std::string cube = readText(folder / "cube.lwo");
+    // Written, not copied: a copy of the read-only sample could not be
+    // removed afterwards on Windows.
+    const std::string cube = readText(sample("scenes/simple_cube.lwo"));
+    writeText(folder / "cube.lwo", cube);
     writeText(folder / "half.lwo", cube.substr(0, cube.size() / 2));
     struct Case {
         const char* declaration;
@@ -284,7 +286,7 @@ TEST_F(SceneFilesTest, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndThePath
         {"LoadObjectLayer 1 10000000 Objects/nothere.lwo", "cannot find object file 'Objects/nothere.lwo'"},
         {"LoadObjectLayer 3 10000000 cube.lwo",
          (folder / "cube.lwo").generic_string() + ": there is no layer 3 (the file's layers: 1)"},
-        {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").string() + ": "},
+        {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").lexically_normal().string() + ": "},
     };
     for (const Case& c : cases) {
         const fs::path file = folder / "broken.lws";
