@@ -33,7 +33,8 @@ std::unique_ptr<PluginFile> PluginFile::load(const std::string& path, std::strin
         error = "cannot load the plug-in file " + path + ": " + reason;
         return nullptr;
     }
-    file->descriptor_ = static_cast<const LWModuleDescriptor*>(librarySymbol(file->handle_, LWMODULE_DESCRIPTOR));
+    file->descriptor_ =
+        static_cast<const LWModuleDescriptor*>(librarySymbol(file->handle_, LWMODULE_DESCRIPTOR));
     const LWModuleDescriptor* d = file->descriptor_;
     if (d == nullptr) {
         error = path + " is not a plug-in file: it has no " LWMODULE_DESCRIPTOR;

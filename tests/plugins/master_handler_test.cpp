@@ -8,7 +8,6 @@
 #include "lw_master.h"
 #include "ui/credits.h"
 
-
 namespace {
 
 using headless::Encoding;
