@@ -101,8 +101,8 @@ void buildKeel(headless::Scene& scene, LWItemID keel) {
     const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                              {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     for (const auto& q : quads) {
-        scene.addPolygon(keel, {p[q[0]], p[q[1]], p[q[2]]}, "");
-        scene.addPolygon(keel, {p[q[0]], p[q[2]], p[q[3]]}, "");
+        scene.addPolygon(keel, {p[q[0]], p[q[1]], p[q[2]]}, "Keel");
+        scene.addPolygon(keel, {p[q[0]], p[q[2]], p[q[3]]}, "Keel");
     }
 }
 
@@ -191,6 +191,8 @@ DemoItems buildDemoItems(headless::Scene& scene) {
 
     // Where the hull stands, as the engine's collision tests see it.
     items.keel = scene.addObject("Keel", kKeelFile);
+    // A surface of its own, as every polygon of a modelled object has one.
+    scene.addSurface("Keel", kKeelFile);
     scene.setParent(items.keel, items.ship);
     scene.setPosition(items.keel, 0.0, 0.5, 0.0);
     scene.setRotation(items.keel, kPi / 6.0, 0.0, 0.0);

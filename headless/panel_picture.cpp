@@ -132,9 +132,9 @@ private:
 
     std::string choice(const Control& c) const {
         // A custom popup's items come from the module, which may be gone once
-        // the panel has closed.
+        // the panel has closed: then it shows the item it showed as it closed.
         if (c.kind == CustomPopupControl && (!m_panel.isOpen || m_panel.destroyed)) {
-            return {};
+            return c.closedChoice;
         }
         return m_panels.choiceText(c);
     }

@@ -8,9 +8,9 @@
 //     picture::Image image = headless::drawPanelPicture(host, *p);
 //     picture::writePng(image, "panel.png", error);
 //
-// A picture can be drawn while the panel is open or after it closed; the
-// items of a custom popup, which only the module's callbacks know, are
-// shown only while it is open.
+// A picture can be drawn while the panel is open or after it closed; a
+// custom popup, whose items only the module's callbacks know, shows after
+// closing the item it showed as the panel closed.
 #pragma once
 
 #include "headless/host.h"

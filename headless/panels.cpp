@@ -622,6 +622,7 @@ int Panels::open(Panel& p, int flags) {
     }
     p.modal = false;
     if (p.isOpen && !p.closing) {
+        rememberChoices(p);
         p.closing = true;
         p.closedBy = Panel::Closing::ScriptEnd;
         p.result = 0;
@@ -634,11 +635,25 @@ void Panels::requestClose(Panel& p, Panel::Closing how, int result) {
     if (!p.isOpen || p.closing) {
         return;
     }
+    rememberChoices(p);
     p.closing = true;
     p.closedBy = how;
     p.result = result;
     if (!p.modal) {
         finishClose(p);
+    }
+}
+
+// A custom popup's items come from the module, which may be gone once the
+// panel has closed; what it showed last is kept while the module is there.
+void Panels::rememberChoices(Panel& p) const {
+    if (p.destroyed) {
+        return;
+    }
+    for (const auto& c : p.controls) {
+        if (c->kind == CustomPopupControl) {
+            c->closedChoice = itemText(*c, c->number);
+        }
     }
 }
 

@@ -127,6 +127,7 @@ struct Control {
     std::string text;               // edit, file and info fields
     Vec3d vector{};                 // vector controls
     std::vector<std::string> items; // tabs, choices, popup items, text lines
+    std::string closedChoice;       // a custom popup's item as its panel closed
     LWControlDesc desc{};           // its callbacks and sizes
 
     void* userData = nullptr;
@@ -291,6 +292,7 @@ private:
     int open(Panel& p, int flags);
     void requestClose(Panel& p, Panel::Closing how, int result);
     void finishClose(Panel& p);
+    void rememberChoices(Panel& p) const;
     void redraw(Panel& p);
     void paint(Control& c);
     void draw(Panel& p, Control& c, int mode);

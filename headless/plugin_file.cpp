@@ -22,6 +22,15 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+// The text of a server's first tag of that kind; the list ends at a zero tag
+// (looked at for a bounded number of entries, in case the file forgot it).
+std::string tagText(const LWServerTagInfo* tags, uint32_t tag) {
+    for (int i = 0; tags != nullptr && i < 64 && tags[i].tag != 0; ++i)
+        if (tags[i].tag == tag && tags[i].text != nullptr)
+            return tags[i].text;
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<PluginFile> PluginFile::load(const std::string& path, std::string& error) {
@@ -48,7 +57,8 @@ std::unique_ptr<PluginFile> PluginFile::load(const std::string& path, std::strin
         error = path + ": the module did not start";
     } else {
         for (const LWServerRecord* s = d->serverDefs; s != nullptr && s->className != nullptr; ++s) {
-            file->servers_.push_back({s->className, s->name ? s->name : ""});
+            file->servers_.push_back(
+                {s->className, s->name ? s->name : "", tagText(s->tagInfo, LWSRVTAG_VERSION)});
         }
         return file;
     }

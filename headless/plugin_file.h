@@ -23,6 +23,7 @@ namespace headless {
 struct ServerInfo {
     std::string className;
     std::string name;
+    std::string version; // the text of its version tag, "" without one
 };
 
 class PluginFile {

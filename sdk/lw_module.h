@@ -36,6 +36,8 @@ extern "C" {
 typedef int LWActivateFunc(int version, GlobalFunc* global, void* local, void* serverData);
 
 /* Names and texts the host may show for a server (none: NULL). */
+#define LWSRVTAG_TITLE 1u   /* the name shown to the user */
+#define LWSRVTAG_VERSION 2u /* the build of the module that serves it */
 typedef struct LWServerTagInfo {
     const char* text;
     uint32_t tag; /* 0 ends a list */

@@ -21,10 +21,13 @@ extern "C" {
  * handlers). */
 typedef const char* LWError;
 
+/* The spot a shader is asked to shade while the host renders. Its fields
+ * belong to the renderer; a shader that changes nothing never reads them. */
+typedef struct st_LWShaderAccess LWShaderAccess;
+
 /* The instance callbacks of a shader, filled by the server's activation.
  * Any of them may be NULL: the host then skips the call (and a missing create
- * makes the instance NULL). The render callbacks are declared with the render
- * layer. */
+ * makes the instance NULL). */
 typedef struct LWShaderHandler {
     void* priv; /* the server's own data, handed to create */
 
@@ -37,6 +40,16 @@ typedef struct LWShaderHandler {
     LWError (*load)(void* instance, const LWLoadState* state);
     LWError (*save)(void* instance, const LWSaveState* state);
     const char* (*describe)(void* instance);
+
+    /* Around a render: init with the render mode (0 preview, 1 final),
+     * newTime for every frame, evaluate for every spot of the surface,
+     * cleanup at the end. flags answers what the shader needs of the
+     * renderer; 0 asks for nothing. */
+    LWError (*init)(void* instance, int mode);
+    void (*cleanup)(void* instance);
+    LWError (*newTime)(void* instance, LWFrame frame, LWTime time);
+    void (*evaluate)(void* instance, LWShaderAccess* access);
+    unsigned int (*flags)(void* instance);
 } LWShaderHandler;
 
 #ifdef __cplusplus

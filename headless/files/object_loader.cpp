@@ -86,7 +86,8 @@ LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileN
     const std::string name = request.name.empty()       ? objectItemName(stem, object, chosen)
                              : object.layers.size() < 2 ? request.name
                                                         : objectItemName(request.name, object, chosen);
-    size_t size = chosen.points.size();
+    // A polygon costs a record of its own besides its corners.
+    size_t size = chosen.points.size() + chosen.polygons.size();
     for (const lwo2::Polygon& p : chosen.polygons)
         size += p.points.size();
     for (const lwo2::VertexMap& m : chosen.vertexMaps)
@@ -95,7 +96,7 @@ LWItemID ObjectLoader::load(const lwo2::Object& object, const std::string& fileN
         size += m.values.size();
     if (size > kMaxGeometry - m_Loaded) {
         error = fileName + ": the scene's objects would hold more than " + std::to_string(kMaxGeometry) +
-                " points, corners and map values, more than the headless host takes";
+                " points, polygons, corners and map values, more than the headless host takes";
         return 0;
     }
     m_Loaded += size;

@@ -53,7 +53,7 @@ private:
     static constexpr size_t kMaxGeometry = size_t{1} << 24;
 
     Host& m_Host;
-    size_t m_Loaded = 0;                         // points, corners and map values given to items
+    size_t m_Loaded = 0;                         // points, polygons, corners and map values given to items
     std::map<std::string, lwo2::Object> m_Files; // read so far, by file name
     std::set<std::string> m_WithSurfaces;        // files whose surfaces are in the scene
     Notes m_Notes;

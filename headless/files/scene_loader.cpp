@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 // The scene's item lists are searched from end to end, so a load costs the
-// square of the item count.
-constexpr size_t kMaxItems = 4096;
+// square of the item count: scenes made in code are held to the file
+// reader's cap too.
+using lws::kMaxItems;
 
 Vec3 radians(const lws::Vec3& degrees) {
     return {degrees[0] * kRadiansPerDegree, degrees[1] * kRadiansPerDegree, degrees[2] * kRadiansPerDegree};

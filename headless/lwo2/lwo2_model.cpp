@@ -1,5 +1,7 @@
 #include "headless/lwo2/lwo2_model.h"
 
+#include <unordered_map>
+
 #include <algorithm>
 #include <iterator>
 
@@ -10,6 +12,37 @@ const Layer* findLayer(const Object& object, uint16_t number) {
         if (layer.number == number)
             return &layer;
     return nullptr;
+}
+
+std::optional<size_t> firstLayerInParentCycle(const Object& object, size_t& steps) {
+    std::unordered_map<uint16_t, size_t> firstOf;
+    for (size_t i = 0; i < object.layers.size(); ++i)
+        firstOf.emplace(object.layers[i].number, i);
+    const auto parentOf = [&](size_t i) -> std::optional<size_t> {
+        const int parent = object.layers[i].parent;
+        const auto found = parent < 0 ? firstOf.end() : firstOf.find(static_cast<uint16_t>(parent));
+        return found == firstOf.end() ? std::nullopt : std::optional<size_t>(found->second);
+    };
+    // A walk stops at a layer whose chain is known to end at a root, so all
+    // walks together are linear.
+    enum class Chain : uint8_t { Unknown, Walking, EndsAtARoot };
+    std::vector<Chain> chain(object.layers.size(), Chain::Unknown);
+    std::vector<size_t> path;
+    steps = 0;
+    for (size_t i = 0; i < object.layers.size(); ++i) {
+        path.clear();
+        for (std::optional<size_t> at = parentOf(i); at && chain[*at] != Chain::EndsAtARoot;
+             at = parentOf(*at)) {
+            ++steps;
+            if (chain[*at] == Chain::Walking || *at == i)
+                return i;
+            chain[*at] = Chain::Walking;
+            path.push_back(*at);
+        }
+        for (size_t walked : path)
+            chain[walked] = Chain::EndsAtARoot;
+    }
+    return std::nullopt;
 }
 
 const Surface* findSurface(const Object& object, const std::string& name) {

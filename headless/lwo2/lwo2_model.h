@@ -244,6 +244,10 @@ struct Object {
 
 // The first layer of that number, nullptr when none.
 const Layer* findLayer(const Object& object, uint16_t number);
+// The first layer, in order, whose chain of parents (each found as
+// findLayer finds it) loops. Each chain is walked once, whatever the other
+// layers' chains: `steps` gets the parents followed, no more than the layers.
+std::optional<size_t> firstLayerInParentCycle(const Object& object, size_t& steps);
 const Surface* findSurface(const Object& object, const std::string& name);
 const Clip* findClip(const Object& object, uint32_t index);
 const VertexMap* findVertexMap(const Layer& layer, Id type, const std::string& name);

@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace headless::lwo2 {
@@ -47,12 +48,22 @@ class Parser {
 public:
     Parser(std::span<const uint8_t> file, std::string_view fileName) : file_(file), context_(fileName) {}
 
+    // The form's first twelve bytes alone: empty when they start an LWO2
+    // form, else the error the whole file would give.
+    std::string headerError() {
+        Cursor c(file_, 0, file_.size());
+        if (file_.size() < 12 || c.id4() != ids::FORM || (c.u4(), c.id4()) != ids::LWO2)
+            form();
+        return context_.takeError();
+    }
+
     ReadResult run() {
         ReadResult result;
         if (form())
             result.object = std::move(object_);
         result.error = context_.takeError();
         result.notes = context_.takeNotes();
+        result.linkSteps = linkSteps_;
         return result;
     }
 
@@ -220,6 +231,18 @@ private:
 
     // --- layers and geometry -----------------------------------------------
 
+    // Points, polygons, corners and map records (with their values) of the
+    // whole file, counted before the arrays that hold them grow, so that a
+    // small file of many tiny records cannot make the reader allocate
+    // without bound.
+    bool spend(size_t offset, size_t amount) {
+        if (amount > kMaxGeometry - geometry_)
+            return fail(offset, "the file holds more than " + std::to_string(kMaxGeometry) +
+                                    " points, polygons, corners and map values");
+        geometry_ += amount;
+        return true;
+    }
+
     bool layer(const ChunkHeader& header, Cursor& c) {
         Layer layer;
         layer.number = c.u2();
@@ -255,6 +278,8 @@ private:
         state_.pointBase = static_cast<uint32_t>(layer.points.size());
         state_.pointCount = count;
         state_.hasPoints = true;
+        if (!spend(header.offset, count))
+            return false;
         layer.points.reserve(layer.points.size() + count);
         for (uint32_t i = 0; i < count; ++i)
             layer.points.push_back(c.vec12());
@@ -372,6 +397,8 @@ private:
             if (const auto it = recordOf.find(point); it != recordOf.end()) {
                 slot = it->second;
             } else {
+                if (!spend(c.offset(), size_t{1} + dimension))
+                    return false;
                 recordOf.emplace(point, slot);
                 map.points.push_back(point);
                 map.values.resize(map.values.size() + dimension);
@@ -435,6 +462,8 @@ private:
                                     " is past the " + std::to_string(state_.polygonCount) +
                                     " polygons of the latest POLS");
             const uint32_t polygon = state_.polygonBase + stored;
+            if (!spend(at, size_t{1} + dimension))
+                return false;
             const auto& corners = layer.polygons[polygon].points;
             const bool onPolygon = std::find(corners.begin(), corners.end(), point) != corners.end();
             const size_t first = map.values.size();
@@ -469,6 +498,8 @@ private:
         state_.skipped = !keep;
         state_.skippedType = keep ? 0 : type;
 
+        if (keep && !countPolygons(c, layer))
+            return false;
         uint32_t count = 0;
         for (; !c.atEnd(); ++count) {
             const size_t at = c.offset();
@@ -504,6 +535,29 @@ private:
         state_.polygonCount = count;
         if (!keep)
             note(header.offset, "skipped " + std::to_string(count) + " polygons of type " + idText(type));
+        return true;
+    }
+
+    // The polygons and corners of a POLS chunk counted against the file's
+    // budget before any is kept, and room made for them at once. The count
+    // stops where the chunk stops making sense; the reading after it fails there.
+    bool countPolygons(const Cursor& chunk, Layer& layer) {
+        Cursor c = chunk;
+        size_t count = 0;
+        while (!c.atEnd()) {
+            const size_t at = c.offset();
+            const uint16_t corners = c.u2() & 0x03FF;
+            if (c.failed() || corners == 0 || c.remaining() < size_t{2} * corners)
+                break;
+            for (uint16_t k = 0; k < corners && !c.failed(); ++k)
+                c.vx();
+            if (c.failed())
+                break;
+            if (!spend(at, size_t{1} + corners))
+                return false;
+            ++count;
+        }
+        layer.polygons.reserve(layer.polygons.size() + count);
         return true;
     }
 
@@ -580,7 +634,10 @@ private:
     }
 
     bool layerLinks() {
-        std::set<uint16_t> numbers;
+        const std::optional<size_t> looping = firstLayerInParentCycle(object_, linkSteps_);
+        std::unordered_set<uint16_t> numbers, every;
+        for (const Layer& layer : object_.layers)
+            every.insert(layer.number);
         for (size_t i = 0; i < object_.layers.size(); ++i) {
             const Layer& layer = object_.layers[i];
             const LayerPlace& place = layerPlaces_[i];
@@ -588,20 +645,13 @@ private:
             if (!numbers.insert(layer.number).second)
                 context_.noteAt("FORM.LAYR", place.offset,
                                 which + " repeats an earlier layer's number; the first is used");
-            if (layer.parent >= 0 && findLayer(object_, static_cast<uint16_t>(layer.parent)) == nullptr)
+            if (layer.parent >= 0 && !every.contains(static_cast<uint16_t>(layer.parent)))
                 context_.noteAt("FORM.LAYR", place.offset,
                                 which + " names parent " + std::to_string(layer.parent) +
                                     ", which no layer has; it is a root");
-            // A chain longer than the number of layers must loop.
-            const Layer* at = &layer;
-            for (size_t steps = 0; at->parent >= 0; ++steps) {
-                at = findLayer(object_, static_cast<uint16_t>(at->parent));
-                if (at == nullptr)
-                    break;
-                if (steps >= object_.layers.size())
-                    return context_.failAt("FORM.LAYR", place.offset,
-                                           "the parents of " + which + " form a cycle");
-            }
+            if (looping == i)
+                return context_.failAt("FORM.LAYR", place.offset,
+                                       "the parents of " + which + " form a cycle");
             if (layer.bbox && layer.bbox != bounds(layer))
                 context_.noteAt("FORM.BBOX", *place.bboxOffset,
                                 which + ": BBOX differs from the bounds of its points");
@@ -647,6 +697,8 @@ private:
     std::vector<LayerPlace> layerPlaces_;
     std::vector<size_t> clipOffsets_;
     std::vector<size_t> surfaceOffsets_;
+    size_t geometry_ = 0; // what spend() counted
+    size_t linkSteps_ = 0;
     bool hasTags_ = false;
     uint32_t tagBase_ = 0;  // first string of the latest TAGS in object_.tags
     uint32_t tagCount_ = 0; // strings in the latest TAGS
@@ -677,14 +729,29 @@ ReadResult readLwo2File(const std::string& path) {
             return result;
         }
         const std::streamoff size = in.tellg();
-        // The form size is a U4, so no LWO2 file is larger than this.
-        if (size < 0 || static_cast<uint64_t>(size) > uint64_t{0xFFFFFFFF} + 8) {
-            result.error = path + ": the file is too large for an LWO2 object";
+        if (size < 0) {
+            result.error = path + ": cannot read the file";
             return result;
         }
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        // The first bytes tell a file that is no object before it is read whole.
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::min<std::streamoff>(size, 12)));
         in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+            result.error = path + ": cannot read the file";
+            return result;
+        }
+        if (std::string error = Parser(bytes, path).headerError(); !error.empty()) {
+            result.error = std::move(error);
+            return result;
+        }
+        if (static_cast<uint64_t>(size) > kMaxFileSize) {
+            result.error = path + ": " + std::to_string(size) +
+                           " bytes is too large for an object file (at most " + std::to_string(kMaxFileSize) +
+                           ")";
+            return result;
+        }
+        bytes.resize(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()) + 12, size - 12)) {
             result.error = path + ": cannot read the file";
             return result;
         }

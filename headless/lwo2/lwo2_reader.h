@@ -22,8 +22,20 @@ struct ReadResult {
     Object object; // empty on error
     std::string error;
     std::vector<std::string> notes;
+    // The steps the checks across chunks took (layer parents followed):
+    // linear in the layers, whatever their chains.
+    size_t linkSteps = 0;
     bool ok() const { return error.empty(); }
 };
+
+// What one file may hold: points, polygons, corners and vertex map records
+// (with their values) together, checked as they are read, before the arrays
+// that keep them grow. The headless host takes no more for a whole scene.
+constexpr size_t kMaxGeometry = size_t{1} << 24;
+// A file's size: more than any file within kMaxGeometry needs (its points at
+// 12 bytes each), checked after the first twelve bytes and before the file is
+// read whole.
+constexpr uint64_t kMaxFileSize = uint64_t{256} << 20;
 
 // `fileName` only prefixes the messages.
 ReadResult readLwo2(std::span<const uint8_t> bytes, std::string_view fileName);

@@ -1,12 +1,14 @@
 #include "headless/lwo2/lwo2_writer.h"
 
+#include "base/safe_output.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <new>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace headless::lwo2 {
@@ -211,16 +213,10 @@ private:
 
     // The reader refuses parent links that loop.
     bool layerParentsEnd() {
-        for (const Layer& layer : object_.layers) {
-            const Layer* at = &layer;
-            for (size_t steps = 0; at->parent >= 0; ++steps) {
-                at = findLayer(object_, static_cast<uint16_t>(at->parent));
-                if (at == nullptr)
-                    break;
-                if (steps >= object_.layers.size())
-                    return fail("the parents of layer " + std::to_string(layer.number) + " form a cycle");
-            }
-        }
+        size_t steps = 0;
+        if (const std::optional<size_t> looping = firstLayerInParentCycle(object_, steps))
+            return fail("the parents of layer " + std::to_string(object_.layers[*looping].number) +
+                        " form a cycle");
         return true;
     }
 
@@ -605,14 +601,9 @@ std::string writeLwo2File(const Object& object, const std::string& path) {
     const WriteResult written = writeLwo2(object);
     if (!written.ok())
         return path + ": " + written.error;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return path + ": cannot create the file";
-    out.write(reinterpret_cast<const char*>(written.bytes.data()),
-              static_cast<std::streamsize>(written.bytes.size()));
-    out.close();
-    if (!out)
-        return path + ": cannot write the file";
+    const std::string_view bytes(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size());
+    if (std::string problem; !base::writeFileSafely(path, bytes, problem))
+        return problem;
     return "";
 }
 

@@ -29,12 +29,7 @@ bool startsRawRegion(const Line& l) {
 }
 
 Cursor::Cursor(const std::vector<std::string>& raw, std::string fileName, std::vector<std::string>& warnings)
-    : raw_(raw), fileName_(std::move(fileName)), warnings_(warnings) {
-    lines.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        lines.push_back(lineOf(raw[i], static_cast<int>(i + 1)));
-    }
-}
+    : lines(raw), raw_(raw), fileName_(std::move(fileName)), warnings_(warnings) {}
 
 void Cursor::fail(int line, std::string what) const {
     throw ParseError{line, std::move(what)};

@@ -7,6 +7,7 @@
 #include "headless/lws/lws_lines.h"
 #include "headless/lws/lws_model.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,31 @@ bool isOpener(const Line& l);        // `{ Name`
 bool isCloser(const Line& l);        // `}`
 bool startsRawRegion(const Line& l); // `Plugin ...` or `AnimationSaver ...`
 
+// The lines' views, made as the reader first reaches them: a file refused
+// early (too many items, say) costs no views of the lines it never read.
+class LineTable {
+public:
+    explicit LineTable(const std::vector<std::string>& raw) : raw_(raw) {}
+    size_t size() const { return raw_.size(); }
+    bool empty() const { return raw_.empty(); }
+    // Stays valid while the table lives.
+    const Line& operator[](size_t i) const {
+        while (made_.size() <= i) {
+            made_.push_back(lineOf(raw_[made_.size()], static_cast<int>(made_.size() + 1)));
+        }
+        return made_[i];
+    }
+
+private:
+    const std::vector<std::string>& raw_;
+    mutable std::deque<Line> made_;
+};
+
 class Cursor {
 public:
     Cursor(const std::vector<std::string>& raw, std::string fileName, std::vector<std::string>& warnings);
 
-    std::vector<Line> lines;
+    LineTable lines;
     size_t at = 0; // the next line to read
 
     [[noreturn]] void fail(int line, std::string what) const;

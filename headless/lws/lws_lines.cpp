@@ -1,5 +1,6 @@
 #include "headless/lws/lws_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -40,6 +41,8 @@ size_t tokenEnd(std::string_view s) {
 
 SplitText splitText(std::string_view text) {
     SplitText out;
+    // Reserved whole: a vector grown line by line would hold twice the lines at its peak.
+    out.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find('\n', start);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <unordered_set>
 
 namespace headless::lws {
 
@@ -11,6 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxPathLength = 4096;
+// The candidates an error names; the rest are counted.
+constexpr size_t kShownCandidates = 5;
 
 // On Windows a drive letter may name this machine's own disk, as the host
 // there takes it: such a path is tried as it is before the other bases.
@@ -61,6 +64,11 @@ bool isFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
+bool isThere(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
 bool sameNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -74,6 +82,56 @@ fs::path joined(const fs::path& base, const std::vector<std::string>& parts, siz
         p /= parts[i];
     }
     return p;
+}
+
+// `base` and the parts from `from` on, lexically normal (no ".", no
+// "name/.."), as one string: built in one pass, so that the many tails of a
+// long path cost no more than their characters.
+std::string normalJoin(const std::string& base, const std::vector<std::string>& parts, size_t from) {
+    const bool absolute = !base.empty() && base.front() == '/';
+    std::vector<std::string_view> kept;
+    const auto add = [&](std::string_view part) {
+        if (part.empty() || part == ".") {
+            return;
+        }
+        if (part == ".." && !kept.empty() && kept.back() != "..") {
+            kept.pop_back();
+        } else if (part != ".." || !absolute) {
+            kept.push_back(part);
+        }
+    };
+    for (size_t start = 0; start <= base.size();) {
+        const size_t end = std::min(base.find('/', start), base.size());
+        add(std::string_view(base).substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = from; i < parts.size(); ++i) {
+        add(parts[i]);
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < kept.size(); ++i) {
+        out += (i == 0 ? "" : "/");
+        out += kept[i];
+    }
+    return out.empty() ? "." : out;
+}
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::unordered_set<std::string> lowerCaseNames(const fs::path& folder) {
+    std::unordered_set<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        names.insert(lowerCase(it->path().filename().string()));
+    }
+    return names;
 }
 
 // Each component matched regardless of case, walking down from `base`.
@@ -111,8 +169,9 @@ std::vector<size_t> tailStarts(const std::vector<std::string>& parts) {
             break;
         }
     }
+    const size_t fromObjects = starts.size() > 1 ? starts[1] : 0;
     for (size_t i = 1; i < parts.size(); ++i) {
-        if (std::find(starts.begin(), starts.end(), i) == starts.end() && parts[i] != "..") {
+        if (i != fromObjects && parts[i] != "..") {
             starts.push_back(i);
         }
     }
@@ -141,6 +200,7 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
     if (n.absolute) {
         const fs::path p = joined(n.root, n.parts, 0);
         out.tried.push_back(p);
+        ++out.lookups;
         if (isFile(p)) {
             out.path = p;
             return out;
@@ -162,14 +222,32 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
     addBase(scene / "..");
     addBase(scene / ".." / "..");
 
+    // Bases and tails can give one candidate several times ("a/../b"): each
+    // is tried once, looked up in a hash set rather than in the list.
     const std::vector<size_t> starts = tailStarts(n.parts);
+    std::unordered_set<std::string> seen;
+    for (const fs::path& p : out.tried) {
+        seen.insert(p.string());
+    }
+    size_t& candidates = out.candidates;
+    candidates = out.tried.size();
     for (const fs::path& base : bases) {
         for (size_t from : starts) {
-            const fs::path p = joined(base, n.parts, from).lexically_normal();
-            if (std::find(out.tried.begin(), out.tried.end(), p) != out.tried.end()) {
+            std::string p = normalJoin(base.string(), n.parts, from);
+            if (!seen.insert(p).second) {
                 continue;
             }
-            out.tried.push_back(p);
+            ++candidates;
+            if (out.tried.size() < kShownCandidates) {
+                out.tried.emplace_back(p);
+            }
+            // No file lies below a first component that is not there; that
+            // short look saves parsing the whole candidate when the path is long.
+            ++out.lookups;
+            if (n.parts[from] != ".." && !isThere(base / n.parts[from])) {
+                continue;
+            }
+            ++out.lookups;
             if (isFile(p)) {
                 out.path = p;
                 return out;
@@ -177,7 +255,15 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
         }
     }
     for (const fs::path& base : bases) {
+        // The base's names read once: a tail whose first name is not among
+        // them is not searched for.
+        const std::unordered_set<std::string> names = lowerCaseNames(base);
+        ++out.lookups;
         for (size_t from : starts) {
+            if (n.parts[from] != ".." && !names.contains(lowerCase(n.parts[from]))) {
+                continue;
+            }
+            ++out.lookups;
             if (std::optional<fs::path> p = findNoCase(base, n.parts, from)) {
                 out.path = *p;
                 return out;
@@ -188,6 +274,9 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
     out.error = "cannot find object file " + shown + "; tried";
     for (size_t i = 0; i < out.tried.size(); ++i) {
         out.error += (i == 0 ? " " : ", ") + out.tried[i].string();
+    }
+    if (candidates > out.tried.size()) {
+        out.error += " and " + std::to_string(candidates - out.tried.size()) + " more";
     }
     out.error += " (and the same names in any case)";
     return out;

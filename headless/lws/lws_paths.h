@@ -18,8 +18,10 @@ namespace headless::lws {
 
 struct ResolvedPath {
     std::filesystem::path path;               // the file found
-    std::vector<std::filesystem::path> tried; // every candidate, in order
-    std::string error;                        // names the path and the candidates tried
+    std::vector<std::filesystem::path> tried; // the first few candidates, in order
+    std::string error;                        // names the path, those candidates and how many more
+    size_t candidates = 0;                    // the distinct candidates tried
+    size_t lookups = 0; // file-system look-ups made: the cost grows with the candidates, no faster
 
     bool ok() const { return error.empty(); }
 };

@@ -89,9 +89,9 @@ struct Reference {
 
 class Reader {
 public:
-    // The scene takes the lines of `text` first, for the cursor to look at.
-    Reader(std::string_view text, std::string_view fileName, Scene& scene)
-        : scene_(withLines(scene, text)), c_(scene_.lines, std::string(fileName), scene_.warnings) {}
+    // The scene holds its lines already (takeLines), for the cursor to look at.
+    Reader(Scene& scene, std::string_view fileName)
+        : scene_(scene), c_(scene_.lines, std::string(fileName), scene_.warnings) {}
 
     void run() {
         header();
@@ -104,8 +104,7 @@ public:
         }
     }
 
-private:
-    static Scene& withLines(Scene& scene, std::string_view text) {
+    static void takeLines(Scene& scene, std::string_view text) {
         if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= kMaxLines) {
             throw ParseError{static_cast<int>(kMaxLines + 1),
                              "a scene file has at most " + counted(kMaxLines, "line")};
@@ -114,9 +113,9 @@ private:
         scene.lines = std::move(split.lines);
         scene.crlf = split.crlf;
         scene.finalNewline = split.finalNewline;
-        return scene;
     }
 
+private:
     // ---- structure
 
     void header() {
@@ -313,6 +312,9 @@ private:
         }
         item.id = given.value_or(ordinalNumber);
         item.idWritten = given.has_value();
+        if (scene_.items.size() >= kMaxItems) {
+            c_.fail(l, "a scene holds at most " + std::to_string(kMaxItems) + " items");
+        }
         if (const auto [it, fresh] = index_.emplace(item.id, scene_.items.size()); !fresh) {
             c_.fail(l, "item number " + hexNumber(item.id) + " is already used (line " +
                            std::to_string(scene_.items[it->second].span.first) + ")");
@@ -629,11 +631,15 @@ private:
 
 } // namespace
 
-ReadResult readLws(std::string_view text, std::string_view fileName) {
+namespace {
+
+// `fill` gives the scene its lines; the reader runs on them.
+template <class Fill> ReadResult readWith(std::string_view fileName, Fill&& fill) {
     ReadResult result;
     try {
         Scene scene;
-        Reader(text, fileName, scene).run();
+        fill(scene);
+        Reader(scene, fileName).run();
         result.scene = std::move(scene);
     } catch (const ParseError& e) {
         result.error = std::string(fileName) + ":" + std::to_string(e.line) + ": " + e.what;
@@ -643,6 +649,12 @@ ReadResult readLws(std::string_view text, std::string_view fileName) {
         result.error = std::string(fileName) + ": " + e.what();
     }
     return result;
+}
+
+} // namespace
+
+ReadResult readLws(std::string_view text, std::string_view fileName) {
+    return readWith(fileName, [&](Scene& scene) { Reader::takeLines(scene, text); });
 }
 
 ReadResult readLwsFile(const std::filesystem::path& path) {
@@ -664,7 +676,11 @@ ReadResult readLwsFile(const std::filesystem::path& path) {
         result.error = name + ": cannot read";
         return result;
     }
-    return readLws(text, name);
+    // The text is dropped once it is split into lines: the file is not held twice.
+    return readWith(name, [&](Scene& scene) {
+        Reader::takeLines(scene, text);
+        std::string().swap(text);
+    });
 }
 
 } // namespace headless::lws

@@ -15,6 +15,10 @@
 
 namespace headless::lws {
 
+// The items a scene may hold, counted as they are read, so that a large
+// file of tiny items is refused before it costs more than its lines.
+constexpr size_t kMaxItems = 4096;
+
 struct ReadResult {
     std::optional<Scene> scene;
     std::string error;

@@ -2,8 +2,9 @@
 
 #include "headless/lws/lws_lines.h"
 
+#include "base/safe_output.h"
+
 #include <algorithm>
-#include <fstream>
 #include <optional>
 
 namespace headless::lws {
@@ -171,22 +172,9 @@ WriteResult writeLws(const Scene& scene, const PluginBlock& block, uint32_t item
 }
 
 std::string writeLwsFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path temporary = path;
-    temporary += ".writing";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return path.string() + ": cannot write";
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return path.string() + ": cannot replace: " + ec.message();
-    }
+    std::string problem;
+    if (!base::writeFileSafely(path.string(), text, problem))
+        return problem;
     return {};
 }
 

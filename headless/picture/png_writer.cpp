@@ -1,10 +1,9 @@
 #include "headless/picture/png_writer.h"
 
+#include "base/safe_output.h"
 #include "headless/picture/png_encoder.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 
 namespace picture {
 
@@ -25,19 +24,8 @@ bool writePng(const Image& image, const std::string& path, std::string& error) {
                 std::to_string(image.height) + " pixels";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        return false;
-    }
-    return true;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return base::writeFileSafely(path, text, error);
 }
 
 } // namespace picture

@@ -106,8 +106,8 @@ void CollisionMeshBuilder::add(const ObjectInfo& info) {
         return;
     }
 
-    // Collision geometry keeps object space (mesh extraction sees to it) and
-    // is not moved into its node's space.
+    // Mesh extraction places the geometry: in world space on "Root", like the
+    // drawn objects there, else in the object's own space, which is its node's.
     KSH::Mesh mesh = extractMesh(m_State.data, m_State.prefs,
                                  MeshSource{info.LWItemID, info.LWItemID, info.LWItemID, node});
     const KSH::Shape& shape = m_State.shape;
@@ -155,11 +155,26 @@ void CollisionMeshBuilder::addMeshes(const KSH::Mesh& mesh, std::int32_t detail)
     }
 }
 
+bool shapeHasVertices(const KSH::Shape& shape) {
+    for (const KSH::Mesh& mesh : shape.meshes)
+        if (!mesh.vertices.empty())
+            return true;
+    return false;
+}
+
 // A box or cylinder around the whole shape as it stands, hung on "Root".
 void addBoundingPrimitive(BuildState& state, bool visible) {
     KSH::Shape& shape = state.shape;
     if (state.RootNodeIndex < 0) {
         monitorLine("-- Collision object Col is not exported: it has no node");
+        return;
+    }
+    // Around no vertex there is no box: the shape's bounds are only zeros.
+    if (!shapeHasVertices(shape)) {
+        state.refusedLine1 = std::string("A bounding ") +
+                             (state.data.CollisionType == kCollisionBoundingBox ? "box" : "cylinder") +
+                             " collision cannot be built for this shape.";
+        state.refusedLine2 = "No exported mesh has a vertex to enclose.";
         return;
     }
     const KSH::Mesh primitive = state.data.CollisionType == kCollisionBoundingBox

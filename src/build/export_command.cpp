@@ -1,6 +1,6 @@
 #include "build/export_command.h"
 
-#include "shape/output_file.h"
+#include "base/safe_output.h"
 #include "build/shape_builder.h"
 #include "host/progress.h"
 #include "host/services.h"
@@ -29,7 +29,7 @@ unsigned int sceneObjectCount() {
 }
 
 // The monitor closes before the message, so the message is not hidden behind it.
-ExportResult fail(KSH::OutputFile& file, const std::string& line1, const std::string& line2) {
+ExportResult fail(base::SafeOutput& file, const std::string& line1, const std::string& line2) {
     file.abandon();
     closeProgress();
     showError(line1, line2);
@@ -47,9 +47,10 @@ ExportResult exportShapeFile(CLWData& data, const Preferences& prefs) {
         return ExportResult::NotValid;
 
     const std::string path = data.KSHFileName;
-    KSH::OutputFile file(path);
+    base::SafeOutput file(path);
     if (!file.open()) {
-        showError("Error openning KSH file for writing.", path);
+        // The host's own words, then where and why: the user can act on that.
+        showError("Error openning KSH file for writing.", path + ": " + file.error());
         return ExportResult::CannotOpen;
     }
 

@@ -2,12 +2,14 @@
 
 #include "build/detail_levels.h"
 #include "build/mesh_extraction.h"
+#include "exporter_texts.h"
 #include "host/progress.h"
 #include "host/services.h"
 #include "settings/host_queries.h"
 #include "settings/text.h"
 #include "shape/math.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +44,7 @@ private:
     void setFlags(KSH::Mesh& mesh, int level) const;
     void place(KSH::Mesh& mesh);
     void leaveOut(const std::string& why);
+    void leaveOutLevel(int level);
 
     BuildState& m_State;
     const ObjectInfo& m_Info;
@@ -71,14 +74,17 @@ void ObjectBuilder::build() {
             m_State.refusedLine2 = problem;
             return;
         }
-        setFlags(mesh, d);
-        place(mesh);
-        shape.meshes.push_back(std::move(mesh));
-        // An empty mesh (unreadable or empty geometry) has no node to pass on.
-        if (m_Node < 0) {
-            shape.meshes.resize(object.firstMesh);
-            return leaveOut("detail level " + std::to_string(d + 1) + " has no geometry, so it has no node");
+        // Geometry that cannot be read or holds no face costs only its own
+        // level: it stays an empty mesh of the object, and the object keeps
+        // its node and its other levels.
+        if (mesh.type != KSH::Mesh::NullType && mesh.primitives.empty()) {
+            mesh = KSH::Mesh(KSH::Mesh::StandardType);
+            leaveOutLevel(d);
+        } else {
+            place(mesh);
         }
+        setFlags(mesh, d);
+        shape.meshes.push_back(std::move(mesh));
     }
     object.nameIndex = shape.addName(m_Name);
     object.nodeIndex = m_Node;
@@ -125,6 +131,7 @@ void ObjectBuilder::place(KSH::Mesh& mesh) {
             KSH::WorldTransform world = shape.nodeWorldTransform(m_Node);
             mesh.translateVertices(-world.translation.x, -world.translation.y, -world.translation.z);
             mesh.rotateVertices(KSH::inverse(world.rotation));
+            mesh.rotateNormals(KSH::inverse(world.rotation));
         }
     } else if (mesh.type == KSH::Mesh::SkinType) {
         monitorLine("-- This is a Skin Mesh");
@@ -139,7 +146,16 @@ void ObjectBuilder::leaveOut(const std::string& why) {
     monitorLine("-- Object " + m_Name + " is not exported: " + why);
 }
 
+void ObjectBuilder::leaveOutLevel(int level) {
+    monitorLine(leftOutLevelLine(m_Name, level));
+}
+
 } // namespace
+
+std::string leftOutLevelLine(const std::string& object, int level) {
+    return "-- Object " + object + ", detail level " + std::to_string(level + 1) +
+           " is left out: its geometry is unreadable or has no polygon";
+}
 
 void objectPhase(BuildState& state) {
     int i = 0;
@@ -154,5 +170,16 @@ void objectPhase(BuildState& state) {
         ObjectBuilder(state, *record).build();
         if (state.refused())
             return;
+    }
+    // A shape without a single mesh exports "successfully"; a pipeline needs
+    // to be told why it is empty.
+    const auto& meshes = state.shape.meshes;
+    if (std::none_of(meshes.begin(), meshes.end(), [](const KSH::Mesh& m) { return !m.indices.empty(); })) {
+        const auto& objects = state.data.ObjectInfoList;
+        const bool anyMarked = std::any_of(objects.begin(), objects.end(), [](const auto& record) {
+            return record->ExportType == kExportMeshOrNode && hasPolygons(record->LWItemID);
+        });
+        monitorLine(std::string(kestrel_texts::kNoMeshPrefix) +
+                    (anyMarked ? kestrel_texts::kEveryObjectLeftOut : kestrel_texts::kNoObjectMarked));
     }
 }

@@ -4,6 +4,7 @@
 #include "build/build_state.h"
 
 #include <cstdint>
+#include <string>
 
 // Materials from every surface of the scene, the IFL materials with
 // state.iflSurfaces, and MaterialSurfaces.
@@ -15,8 +16,13 @@ void nodePhase(BuildState& state);
 
 // One object, one mesh per detail level and one object state per exported
 // mesh object. Stops early, leaving state.refused() set, at a mesh the file
-// format cannot hold.
+// format cannot hold. A level whose geometry is unreadable or has no face is
+// an empty mesh, shown on the monitor with leftOutLevelLine.
 void objectPhase(BuildState& state);
+
+// The monitor line of a detail level left out of an object: "-- Object
+// NAME, detail level N is left out: ..." (N from 1).
+std::string leftOutLevelLine(const std::string& object, int level);
 
 // One detail per detail level.
 void detailPhase(BuildState& state);

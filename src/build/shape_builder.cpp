@@ -1,14 +1,17 @@
 #include "build/shape_builder.h"
 
+#include "build/finite_values.h"
 #include "build/phases.h"
 #include "settings/node_list.h"
 
 CLWShapeBuilder::CLWShapeBuilder(CLWData& data, const Preferences& prefs) : m_State(data, prefs) {}
 
 bool CLWShapeBuilder::build() {
+    m_State.data.ExportingShape = true;
     materialPhase(m_State);
     nodePhase(m_State);
-    objectPhase(m_State);
+    if (!refuseNonFinite(checkNodeTransforms(m_State.shape)))
+        objectPhase(m_State);
     if (m_State.refused()) {
         cleanUp();
         return false;
@@ -16,14 +19,37 @@ bool CLWShapeBuilder::build() {
     m_State.visibleObjectCount = static_cast<int>(m_State.shape.objects.size());
     detailPhase(m_State);
     computeShapeBounds();
-    collisionPhase(m_State);
+    if (!refuseNonFinite(checkObjectGeometry(m_State.shape)))
+        collisionPhase(m_State);
+    if (m_State.refused()) {
+        cleanUp();
+        return false;
+    }
     addSubShape();
     // Again, now that the collision objects are in.
     computeShapeBounds();
+    if (refuseNonFinite(checkObjectGeometry(m_State.shape))) {
+        cleanUp();
+        return false;
+    }
     m_State.shape.setSmallestSize(m_State.data.MinPixelSize);
     sequencePhase(m_State);
+    if (!m_State.refused())
+        refuseNonFinite(checkSequenceKeys(m_State.shape));
     cleanUp();
     return !m_State.refused();
+}
+
+// A value the file cannot carry refuses the shape, naming where it is.
+bool CLWShapeBuilder::refuseNonFinite(const NonFinite& found) {
+    if (!found.found())
+        return false;
+    std::string where = found.where;
+    if (!where.empty() && where[0] >= 'a' && where[0] <= 'z')
+        where[0] = static_cast<char>(where[0] - 'a' + 'A');
+    m_State.refusedLine1 = where + ": " + found.what + ".";
+    m_State.refusedLine2 = "A KSH file holds only finite numbers, so the shape is not written.";
+    return true;
 }
 
 void CLWShapeBuilder::computeShapeBounds() {
@@ -45,6 +71,7 @@ void CLWShapeBuilder::addSubShape() {
 
 // Nothing of the working state may carry over into the next export.
 void CLWShapeBuilder::cleanUp() {
+    m_State.data.ExportingShape = false;
     releaseNodeList(m_State.data);
     clearMaterialSurfaces(m_State.data);
     m_State.RootNodeIndex = -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "build/build_state.h"
+#include "build/finite_values.h"
 #include "settings/clw_data.h"
 #include "settings/preferences.h"
 #include "shape/shape.h"
@@ -29,6 +30,7 @@ private:
     void computeShapeBounds();
     void addSubShape();
     void cleanUp();
+    bool refuseNonFinite(const NonFinite& found);
 
     BuildState m_State;
 };

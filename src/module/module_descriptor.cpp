@@ -39,8 +39,19 @@ void shutdown(void*) {
 #endif
 }
 
+#ifndef KESTREL_VERSION
+#define KESTREL_VERSION "unknown"
+#endif
+
+// Tools that load the file show which build of the exporter they run.
+const LWServerTagInfo kExporterTags[] = {
+    {"Kestrel KSH Exporter", LWSRVTAG_TITLE},
+    {KESTREL_VERSION, LWSRVTAG_VERSION},
+    {nullptr, 0},
+};
+
 const LWServerRecord kServers[] = {
-    {LWCLASS_MASTER_HANDLER, kExporterServer, activateExporter, nullptr},
+    {LWCLASS_MASTER_HANDLER, kExporterServer, activateExporter, kExporterTags},
     {LWCLASS_MASTER_INTERFACE, kExporterServer, activateExporterInterface, nullptr},
     {LWCLASS_SHADER_HANDLER, kMaterialAttributesServer, activateMaterialAttributes, nullptr},
     {LWCLASS_SHADER_INTERFACE, kMaterialAttributesServer, activateMaterialAttributesInterface, nullptr},

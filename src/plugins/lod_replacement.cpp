@@ -11,13 +11,11 @@
 
 namespace {
 
-const char* levelFile(LWItemID object) {
-    const CLWData* settings = moduleSaveSets().active();
-    const ObjectInfo* record = settings ? objectRecord(*settings, object) : nullptr;
-    if (record == nullptr || settings->CurrentDetailLevel < 0 ||
-        settings->CurrentDetailLevel >= kMaxDetailLevels)
+// The file of the level being exported, when the record names one.
+const char* levelFile(const CLWData& settings, const ObjectInfo& record) {
+    if (settings.CurrentDetailLevel < 0 || settings.CurrentDetailLevel >= kMaxDetailLevels)
         return nullptr;
-    const std::string& file = record->DetailObjectFile[static_cast<size_t>(settings->CurrentDetailLevel)];
+    const std::string& file = record.DetailObjectFile[static_cast<size_t>(settings.CurrentDetailLevel)];
     return file.empty() ? nullptr : file.c_str();
 }
 
@@ -71,7 +69,13 @@ const LWPanelFuncs* panelServices(GlobalFunc* global) {
 } // namespace
 
 const char* lodReplacementFile(LWItemID object, const char* current) {
-    const char* wanted = levelFile(object);
+    // Objects the exporter does not export, and every object outside an
+    // export, keep whatever file they show.
+    const CLWData* settings = moduleSaveSets().active();
+    const ObjectInfo* record = settings ? objectRecord(*settings, object) : nullptr;
+    if (record == nullptr || !settings->ExportingShape)
+        return nullptr;
+    const char* wanted = levelFile(*settings, *record);
     if (wanted == nullptr)
         wanted = ownFile(object);
     if (wanted == nullptr || (current != nullptr && std::strcmp(wanted, current) == 0))

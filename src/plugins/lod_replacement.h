@@ -12,11 +12,13 @@ inline constexpr char kLODReplacementDescription[] = "KSH Exporter LOD Object Re
 inline constexpr int kLODReplacementVersion = 4;
 
 // The file the object should show instead of `current`, or null when
-// `current` is right. That is the file of the level being exported
-// (`CurrentDetailLevel` of the active save set) when the object's record
-// names one, and otherwise the object's own file, so that a level without a
-// file of its own never reads a file another level left loaded. The text
-// stays valid while the save set lives.
+// `current` is right or the object is not the handler's to change. Only
+// while a shape is exported, and only for an object with a record in the
+// active save set: the file of the level being exported
+// (`CurrentDetailLevel`) when the record names one, and otherwise the
+// object's own file, so that a level without a file of its own never reads
+// a file another level left loaded. The text stays valid while the save set
+// lives.
 const char* lodReplacementFile(LWItemID object, const char* current);
 
 // Server activations: the handler fills an LWObjReplacementHandler, the

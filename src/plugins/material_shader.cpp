@@ -42,6 +42,22 @@ const char* materialAttributesDescribe(void*) {
     return kMaterialAttributesDescription;
 }
 
+LWError materialAttributesInit(void*, int) {
+    return nullptr;
+}
+
+void materialAttributesCleanup(void*) {}
+
+LWError materialAttributesNewTime(void*, LWFrame, LWTime) {
+    return nullptr;
+}
+
+void materialAttributesEvaluate(void*, LWShaderAccess*) {}
+
+unsigned int materialAttributesFlags(void*) {
+    return 0;
+}
+
 void setMaterialAttributesCallbacks(LWShaderHandler& handler) {
     handler.create = materialAttributesCreate;
     handler.destroy = materialAttributesDestroy;
@@ -49,4 +65,9 @@ void setMaterialAttributesCallbacks(LWShaderHandler& handler) {
     handler.load = materialAttributesLoad;
     handler.save = materialAttributesSave;
     handler.describe = materialAttributesDescribe;
+    handler.init = materialAttributesInit;
+    handler.cleanup = materialAttributesCleanup;
+    handler.newTime = materialAttributesNewTime;
+    handler.evaluate = materialAttributesEvaluate;
+    handler.flags = materialAttributesFlags;
 }

@@ -15,6 +15,13 @@ LWError materialAttributesCopy(void* to, void* from);
 LWError materialAttributesLoad(void* instance, const LWLoadState* state);
 LWError materialAttributesSave(void* instance, const LWSaveState* state);
 const char* materialAttributesDescribe(void* instance);
+// The render callbacks: the attributes only describe the exported material,
+// so rendering asks nothing of them and they change no spot.
+LWError materialAttributesInit(void* instance, int mode);
+void materialAttributesCleanup(void* instance);
+LWError materialAttributesNewTime(void* instance, LWFrame frame, LWTime time);
+void materialAttributesEvaluate(void* instance, LWShaderAccess* access);
+unsigned int materialAttributesFlags(void* instance);
 
 // Fills the instance callbacks of the handler record, as the activation does.
 void setMaterialAttributesCallbacks(LWShaderHandler& handler);

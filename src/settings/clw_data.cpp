@@ -4,6 +4,15 @@
 
 #include <algorithm>
 
+std::int32_t limitedTotalLevels(std::int32_t totalLevelsOfDetail) {
+    return std::clamp(totalLevelsOfDetail, 0, kMaxDetailLevels - 1);
+}
+
+int detailListRows(const CLWData& data) {
+    const std::int32_t total = limitedTotalLevels(data.TotalLevelsOfDetail);
+    return total == 0 ? 0 : total + 1;
+}
+
 void setDetailPixelSize(CLWData& data, int level, std::int32_t pixels) {
     if (level < 0 || level >= kMaxDetailLevels)
         return;

@@ -91,6 +91,9 @@ public:
     std::int32_t ExportSequences = 0;
     SequenceInfoList SequenceList;
     std::int32_t CurrentDetailLevel = -1;
+    // Working state: set while the shape builder runs, the only time the LOD
+    // object replacement swaps an object's file.
+    bool ExportingShape = false;
     std::string SaveSetName = "Default";
     bool Active = true;
     std::vector<LWSurfaceID> MaterialSurfaces;
@@ -105,6 +108,12 @@ private:
 };
 
 // Sets a level's pixel size together with its text.
+// TotalLevelsOfDetail within what the detail arrays hold: 0 to
+// kMaxDetailLevels - 1, that is 1 to 32 detail levels.
+std::int32_t limitedTotalLevels(std::int32_t totalLevelsOfDetail);
+// Rows of a list of the detail levels in use: none while there is only one
+// level, else one per level, never more than the arrays hold.
+int detailListRows(const CLWData& data);
 void setDetailPixelSize(CLWData& data, int level, std::int32_t pixels);
 
 // Working list of the shape builder: the host surface of each material.

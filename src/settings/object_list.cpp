@@ -113,25 +113,30 @@ int exportedMeshPosition(const CLWData& data, LWItemID item) {
 }
 
 void itemRemoved(CLWData& data, LWItemID item) {
-    auto found = std::find_if(data.ObjectInfoList.begin(), data.ObjectInfoList.end(),
-                              [item](const auto& record) { return record->LWItemID == item; });
-    if (found == data.ObjectInfoList.end())
-        return;
+    // A sequence's node list holds bones as well as objects: an entry left
+    // for a removed bone would name whichever item the host gives its
+    // number to next.
     for (auto& seq : data.SequenceList)
         removeNode(*seq, item);
-    data.ObjectInfoList.erase(found);
+    auto found = std::find_if(data.ObjectInfoList.begin(), data.ObjectInfoList.end(),
+                              [item](const auto& record) { return record->LWItemID == item; });
+    if (found != data.ObjectInfoList.end())
+        data.ObjectInfoList.erase(found);
 }
 
 void itemIDChanged(CLWData& data, LWItemID oldID, LWItemID newID) {
-    ObjectInfo* record = objectRecord(data, oldID);
-    if (!record)
-        return;
+    // Node entries follow their item, bone or object, to its new number.
     for (auto& seq : data.SequenceList) {
         if (hasNode(*seq, oldID)) {
             std::int32_t flags = nodeFlags(*seq, oldID);
             removeNode(*seq, oldID);
             addNode(*seq, newID, flags);
         }
+    }
+    ObjectInfo* record = objectRecord(data, oldID);
+    if (!record)
+        return;
+    for (auto& seq : data.SequenceList) {
         // The visibility choice belongs to the item, not to its old number,
         // which the host may hand to another item later.
         if (hasObject(*seq, oldID)) {

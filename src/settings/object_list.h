@@ -31,6 +31,7 @@ LWItemID exportedMeshItem(const CLWData& data, int i);
 // Position among the exported meshes; 0 for an item that is not one of them.
 int exportedMeshPosition(const CLWData& data, LWItemID item);
 
-// Scene changes reported by the host. Only items with a record are affected.
+// Scene changes reported by the host. Sequence node entries follow every
+// item (bones too); records, object entries and detail levels only objects.
 void itemRemoved(CLWData& data, LWItemID item);
 void itemIDChanged(CLWData& data, LWItemID oldID, LWItemID newID);

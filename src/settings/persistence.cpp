@@ -6,6 +6,7 @@
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
 #include "settings/text.h"
+#include "ui/credits.h"
 
 #include <string>
 #include <vector>
@@ -257,8 +258,11 @@ void readSaveSetBody(SceneReader& in, CLWData& data, int version) {
     in.str(data.KSHFileName, kPathBuffer);
     in.fp(data.ScaleFactor);
     in.i4(data.MinPixelSize);
-    if (version >= 4)
+    if (version >= 4) {
         in.i4(data.TotalLevelsOfDetail);
+        // The panel's lists and editors index the detail arrays by level.
+        data.TotalLevelsOfDetail = limitedTotalLevels(data.TotalLevelsOfDetail);
+    }
     for (int level = 0; version >= 4 && level < kMaxDetailLevels; ++level) {
         std::int32_t pixels = 0;
         if (in.i4(pixels))
@@ -378,8 +382,10 @@ void loadSettings(const LWLoadState* state) {
         return;
     }
     if (version > kSettingsDataVersion) {
-        showInfo("Sorry, this scene was saved with a higher KSH Exporter Version and cannot be loaded.",
-                 "Please install a newer version of the KSH Exporter.");
+        showInfo(
+            "Sorry, this scene was saved with a higher KSH Exporter Version and cannot be loaded.",
+            (std::string("Please visit ") + credits::kWebSite + " for a newer version of the KSH Exporter.")
+                .c_str());
         return;
     }
 

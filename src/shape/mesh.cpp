@@ -56,6 +56,19 @@ void Mesh::rotateVertices(const Quaternion& q) {
     computeRadius();
 }
 
+void Mesh::rotateNormals(const Quaternion& q) {
+    for (std::size_t i = 0; i < normals.size(); ++i) {
+        Point& n = normals[i];
+        if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
+            continue;
+        }
+        n = normalize(rotate(q, n));
+        if (i < encodedNormals.size()) {
+            encodedNormals[i] = encodeNormal(n);
+        }
+    }
+}
+
 int32_t Mesh::triangleCount() const {
     int32_t total = 0;
     for (const Primitive& p : primitives) {

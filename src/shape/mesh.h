@@ -72,6 +72,11 @@ struct Mesh {
     void translateVertices(float x, float y, float z);
     // Every vertex v becomes rotate(q, v); then bounds, centre and radius. Normals unchanged.
     void rotateVertices(const Quaternion& q);
+    // Every normal n that is not zero becomes rotate(q, n), kept unit length,
+    // and its encoded normal follows; a zero normal (no face uses the vertex)
+    // stays as it is. Call with the rotation given to rotateVertices so that
+    // the normals stay in the vertices' space.
+    void rotateNormals(const Quaternion& q);
     // Sum over primitives: indexCount - 2 for strips (0 below 2 indices),
     // indexCount / 3 for triangle lists.
     int32_t triangleCount() const;

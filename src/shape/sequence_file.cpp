@@ -1,6 +1,6 @@
 #include "shape/sequence_file.h"
 
-#include "shape/output_file.h"
+#include "base/safe_output.h"
 #include "shape/shape_writer.h"
 
 #include <cstring>
@@ -192,9 +192,9 @@ int SequenceFile::writeSequenceFile() {
     const std::vector<uint8_t> bytes = serialize();
     // The bytes go through a temporary beside the file, so a failed write
     // leaves the previous file as it was.
-    OutputFile file(fileName);
+    base::SafeOutput file(fileName);
     if (!file.open()) {
-        m_lastError = "cannot open " + fileName + " for writing";
+        m_lastError = "cannot open " + fileName + " for writing: " + file.error();
         return OpenFailed;
     }
     file.stream().write(reinterpret_cast<const char*>(bytes.data()),

@@ -80,6 +80,7 @@ int32_t Shape::computeBounds() {
         return 0;
     }
     bounds = emptyBox();
+    bool anyVertex = false;
     for (const Object& object : objects) {
         const WorldTransform world = nodeWorldTransform(object.nodeIndex);
         for (int32_t k = 0; k < object.meshCount; ++k) {
@@ -96,7 +97,13 @@ int32_t Shape::computeBounds() {
                 mergePoint(meshBox, transformPoint(world.translation, world.rotation, v));
             }
             mergeBox(bounds, meshBox);
+            anyVertex = true;
         }
+    }
+    // Objects of null meshes only enclose nothing: an empty box would give
+    // a centre and radius of no use, so they get the bounds of no object.
+    if (!anyVertex) {
+        bounds = Box{};
     }
     return static_cast<int32_t>(objects.size());
 }

@@ -167,8 +167,8 @@ struct Shape {
     WorldTransform nodeWorldTransform(int32_t nodeIndex) const;
 
     // Bounds of all object meshes in shape space; returns the object count.
-    // With no objects returns 0 and leaves bounds unchanged. Meshes outside
-    // the meshes list are skipped.
+    // With no objects returns 0 and leaves bounds unchanged; objects without
+    // a vertex give all-zero bounds. Meshes outside the meshes list are skipped.
     int32_t computeBounds();
     // center = min + (max - min) * 0.5 of bounds.
     void computeCenter();

@@ -194,7 +194,9 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
     a.blend = add(BoolControl, "Export as a blend sequence", nullptr, fieldEvent<&SequenceInfo::Blend, true>);
     a.blendReferenceFrame = add(NumControl, "Blend Reference Frame:", nullptr,
                                 fieldEvent<&SequenceInfo::BlendReferenceFrame, false>);
-    sameRowRight(a.blendReferenceFrame, a.blend, right);
+    // The check box and the reference frame are wider together than the
+    // page: the frame takes the row below, right-aligned like the others.
+    ctl::moveX(pf, a.blendReferenceFrame, right - ctl::w(pf, a.blendReferenceFrame));
     LWControlDesc scale{};
     scale.items = kScaleTypes;
     a.scaleType =

@@ -73,7 +73,7 @@ void collisionComplexityEvent(LWControl* c, void* data) {
 void totalLevelsEvent(LWControl* c, void* data) {
     CGUIMeshSelector* p = meshSelector(data);
     if (p->m_pSettings) {
-        p->m_pSettings->TotalLevelsOfDetail = ctl::getInt(p->m_pPanelFuncs, c);
+        p->m_pSettings->TotalLevelsOfDetail = limitedTotalLevels(ctl::getInt(p->m_pPanelFuncs, c));
         ctl::draw(p->m_pPanelFuncs, p->m_Global.globalLodList, DR_RENDER);
     }
 }

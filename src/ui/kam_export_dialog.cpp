@@ -25,7 +25,9 @@ void exportEvent(LWControl*, void* data) {
     CGUIKAMExport& dialog = dialogOf(data);
     if (dialog.sequence() == nullptr)
         return;
-    openProgress("Exporting KAM File", 10, 5, "Starting...");
+    // Six steps: nodes, the IK pass, the sequence, its node count, saving, and
+    // the outcome.
+    openProgress("Exporting KAM File", 10, 6, "Starting...");
     exportSequenceFile(*dialog.m_pSettings, dialog.m_iSequence);
     closeProgress();
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<int, 8> kTextureSizes = {4, 8, 16, 32, 64, 128, 256, 512};
 
 int globalLodRows(const CLWData& data) {
-    return data.TotalLevelsOfDetail <= 0 ? 0 : data.TotalLevelsOfDetail + 1;
+    return detailListRows(data);
 }
 
 // The row the detail editors act on, -1 when no row of the list is selected.

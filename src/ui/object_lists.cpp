@@ -8,9 +8,7 @@
 namespace {
 
 int lodRows(const CGUIMeshSelector& panel) {
-    if (selectedMeshEntry(panel) == nullptr || panel.m_pSettings->TotalLevelsOfDetail <= 0)
-        return 0;
-    return panel.m_pSettings->TotalLevelsOfDetail + 1;
+    return selectedMeshEntry(panel) == nullptr ? 0 : detailListRows(*panel.m_pSettings);
 }
 
 const char* cellText(CGUIMeshSelector& panel, const std::string& text) {

@@ -201,34 +201,43 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"LOS-9", -9.0f, 3}, {"Collision-1", -1.0f, 3}},
                                   {{"LOSCol-9", "NC"}, {"LOSCol-10", "NC"}, {"Col-1", "NNC"}}}));
 
-// A collision object keeps object space whether it hangs on its own node or
-// on "Root"; its one bone slot binds to its node.
-TEST_F(CollisionPhaseTest, ACollisionMeshKeepsObjectSpaceOnItsNodeOrOnRoot) {
-    LWItemID crate = addObject("Crate", 1);
-    scene.setPosition(crate, 0, 0, 5);
-    exportAs(crate, kExportCollisionMesh);
-    const struct {
-        std::int32_t meshesAsNodes;
-        const char* node;
-        KSH::Point boundsMax;
-    } cases[] = {{0, "Root", {1, 0, 1}}, {1, "Crate-node", {1, 5, 1}}};
-    for (const auto& c : cases) {
-        data.ExportMeshesAsNodes = c.meshesAsNodes;
+// A collision mesh must lie where the engine draws the object it stands for:
+// a turned and lifted object exported twice, once drawn and once as its
+// collision mesh, gives the same world positions and normals, whether both
+// hang on "Root" (world space) or on nodes of their own (their node's space).
+TEST_F(CollisionPhaseTest, ACollisionMeshLiesWhereItsObjectIsDrawn) {
+    LWItemID drawn = addObject("Hull", 2);
+    LWItemID collision = addObject("HullCol", 2);
+    for (LWItemID item : {drawn, collision}) {
+        scene.setPosition(item, 1, 3, -2);
+        scene.setRotation(item, M_PI / 2, M_PI / 6, 0);
+    }
+    exportAs(drawn, kExportMeshOrNode);
+    exportAs(collision, kExportCollisionMesh);
+    for (std::int32_t meshesAsNodes : {0, 1}) {
+        data.ExportMeshesAsNodes = meshesAsNodes;
         KSH::Shape shape = build();
-        ASSERT_EQ(shape.objects.size(), 1u) << c.node;
-        const KSH::Object& object = shape.objects[0];
-        EXPECT_EQ(object.nodeIndex, nodeIndexOfName(shape, c.node));
-        ASSERT_EQ(object.meshCount, 2);
-        const KSH::Mesh& mesh = shape.meshes[1];
-        ASSERT_EQ(mesh.vertices.size(), 3u);
-        EXPECT_TRUE(near(mesh.vertices[0], {0, 0, 0})) << c.node;
-        EXPECT_TRUE(near(mesh.vertices[1], {1, 0, 0})) << c.node;
-        EXPECT_TRUE(near(mesh.vertices[2], {0, 0, 1})) << c.node;
-        ASSERT_EQ(mesh.nodeIndices, std::vector<std::int32_t>{object.nodeIndex});
-        const KSH::WorldTransform world = shape.nodeWorldTransform(object.nodeIndex);
-        EXPECT_EQ(mesh.bindTransforms[0], KSH::inverseTransformMatrix(world.translation, world.rotation));
-        // The final bounds count the collision mesh where its node puts it.
-        EXPECT_TRUE(near(shape.bounds.max, c.boundsMax)) << c.node;
+        ASSERT_EQ(shape.objects.size(), 2u) << meshesAsNodes;
+        const KSH::Object& hull = shape.objects[0];
+        const KSH::Object& col = shape.objects[1];
+        EXPECT_EQ(col.nodeIndex, nodeIndexOfName(shape, meshesAsNodes ? "HullCol-node" : "Root"));
+        const KSH::Mesh& seen = shape.meshes[static_cast<std::size_t>(hull.firstMesh)];
+        const KSH::Mesh& hit = shape.meshes[static_cast<std::size_t>(col.firstMesh + col.meshCount - 1)];
+        ASSERT_EQ(seen.vertices.size(), hit.vertices.size());
+        ASSERT_EQ(seen.indices, hit.indices);
+        const KSH::WorldTransform a = shape.nodeWorldTransform(hull.nodeIndex);
+        const KSH::WorldTransform b = shape.nodeWorldTransform(col.nodeIndex);
+        for (std::size_t v = 0; v < seen.vertices.size(); ++v) {
+            EXPECT_TRUE(near(KSH::transformPoint(a.translation, a.rotation, seen.vertices[v]),
+                             KSH::transformPoint(b.translation, b.rotation, hit.vertices[v]), 1e-4f))
+                << meshesAsNodes << " vertex " << v;
+            EXPECT_TRUE(near(KSH::rotate(a.rotation, seen.normals[v]),
+                             KSH::rotate(b.rotation, hit.normals[v]), 1e-4f))
+                << meshesAsNodes << " normal " << v;
+        }
+        // One bone slot, bound to the object's node.
+        ASSERT_EQ(hit.nodeIndices, std::vector<std::int32_t>{col.nodeIndex});
+        EXPECT_EQ(hit.bindTransforms[0], KSH::inverseTransformMatrix(b.translation, b.rotation));
     }
 }
 

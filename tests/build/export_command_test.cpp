@@ -59,10 +59,11 @@ TEST_F(ExportCommandTest, AnEmptySceneRunsEveryPhaseOnFiveMonitorSteps) {
     EXPECT_EQ(monitor.total, 5u);
     EXPECT_EQ(monitor.position(), 5u);
     EXPECT_TRUE(monitor.done && monitor.destroyed);
-    EXPECT_EQ(monitor.lines(),
-              (std::vector<std::string>{"Starting...", "Building materials", "Building nodes",
-                                        "Collision objects not built", "Animation Sequences not exported",
-                                        "Saving KSH file...", target.string()}));
+    EXPECT_EQ(monitor.lines(), (std::vector<std::string>{
+                                   "Starting...", "Building materials", "Building nodes",
+                                   "-- The shape holds no mesh: no object with polygons is marked for export",
+                                   "Collision objects not built", "Animation Sequences not exported",
+                                   "Saving KSH file...", target.string()}));
     EXPECT_TRUE(host.messages().empty());
     EXPECT_FALSE(slurp(target).empty());
     EXPECT_EQ(filesInFolder(), 1u);
@@ -143,17 +144,15 @@ TEST_F(ExportCommandTest, AnUnwritablePathIsReportedBeforeAnythingElse) {
     EXPECT_EQ(run(), ExportResult::CannotOpen);
     EXPECT_EQ(lastMessage().kind, headless::Message::Kind::Error);
     EXPECT_EQ(lastMessage().line1, "Error openning KSH file for writing.");
-    EXPECT_EQ(lastMessage().line2, missing.string());
+    EXPECT_EQ(lastMessage().line2, missing.string() + ": No such file or directory");
     EXPECT_TRUE(host.monitors().empty());
     EXPECT_EQ(filesInFolder(), 0u);
 
-    // A folder in the way of the temporary file: the old file stays.
-    writeOld();
-    data.KSHFileName = target.string();
-    fs::create_directory(target.string() + ".part");
+    // A folder as the target: the export fails before it starts.
+    data.KSHFileName = folder.string();
     EXPECT_EQ(run(), ExportResult::CannotOpen);
-    EXPECT_EQ(slurp(target), "previous export");
-    EXPECT_EQ(lastMessage().line2, target.string());
+    EXPECT_EQ(lastMessage().line2, folder.string() + ": it is a folder");
+    EXPECT_TRUE(host.monitors().empty());
 }
 
 // The file format addresses a mesh's vertices with 16 bits; the builder

@@ -127,7 +127,10 @@ TEST_F(ExtractionTest, DoubleSidedFacesShareBackVerticesInReversedOrder) {
     EXPECT_EQ(indices(mesh), (std::vector<uint16_t>{0, 1, 2, 1, 3, 2}));
 }
 
-TEST_F(ExtractionTest, TheSmoothingAngleDecidesWhetherFoldedFacesShareNormals) {
+// Each vertex has one normal: below the smoothing angle the edge's corners
+// carry each face's own normal and so split into a vertex per face; above it
+// they share one smoothed normal and one vertex.
+TEST_F(ExtractionTest, TheSmoothingAngleDecidesWhetherFoldedFacesShareVertices) {
     LWSurfaceID folded = scene.addSurface("Folded", "Fold.lwo");
     LWItemID object = scene.addObject("Fold", "Fold.lwo");
     LWPntID a = scene.addPoint(object, 0, 0, 0), b = scene.addPoint(object, 1, 0, 0);
@@ -137,22 +140,30 @@ TEST_F(ExtractionTest, TheSmoothingAngleDecidesWhetherFoldedFacesShareNormals) {
     exportAs(object, kExportMeshOrNode);
 
     const float h = static_cast<float>(1.0 / std::sqrt(2.0));
-    const KSH::Point sharpEdge{0, 0, 1}; // the second face's normal, which names the edge last
-    const KSH::Point smoothEdge{0, h, h};
+    const KSH::Point first{0, 1, 0}, second{0, 0, 1}, edge{0, h, h};
     struct Case {
         double degrees;
-        KSH::Point edge;
+        std::size_t vertices;
+        std::vector<uint16_t> indices;
+        std::array<KSH::Point, 6> normals; // of the two triangles' corners
     };
-    for (const Case& k : {Case{0, sharpEdge}, Case{80, sharpEdge}, Case{100, smoothEdge}}) {
+    const Case cases[] = {
+        {0, 6, {0, 2, 4, 3, 1, 5}, {first, first, first, second, second, second}},
+        {80, 6, {0, 2, 4, 3, 1, 5}, {first, first, first, second, second, second}},
+        {100, 4, {0, 1, 2, 1, 0, 3}, {edge, edge, first, edge, edge, second}},
+    };
+    for (const Case& k : cases) {
         scene.surface(folded).floats["SmoothingAngle"] = {k.degrees * M_PI / 180.0, 0, 0};
         KSH::Mesh mesh = extract(object);
-        ASSERT_EQ(mesh.normals.size(), 4u);
-        EXPECT_TRUE(near(mesh.normals[0], k.edge)) << k.degrees;
-        EXPECT_TRUE(near(mesh.normals[1], k.edge)) << k.degrees;
-        EXPECT_TRUE(near(mesh.normals[2], {0, 1, 0})) << k.degrees;
-        EXPECT_TRUE(near(mesh.normals[3], {0, 0, 1})) << k.degrees;
-        for (int v = 0; v < 4; ++v)
+        ASSERT_EQ(mesh.vertices.size(), k.vertices) << k.degrees;
+        ASSERT_EQ(mesh.normals.size(), k.vertices);
+        EXPECT_EQ(indices(mesh), k.indices) << k.degrees;
+        for (std::size_t i = 0; i < mesh.indices.size(); ++i)
+            EXPECT_TRUE(near(mesh.normals[mesh.indices[i]], k.normals[i])) << k.degrees << " corner " << i;
+        for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
             EXPECT_EQ(mesh.encodedNormals[v], KSH::Mesh::encodeNormal(mesh.normals[v]));
+        // The split vertices keep their point's position and influence.
+        EXPECT_EQ(mesh.vertexIndices.size(), k.vertices);
     }
 }
 
@@ -260,12 +271,13 @@ TEST_F(ExtractionTest, ExportTypeDecidesSpaceAndMaterialOfThePrimitives) {
         KSH::Point second;
         std::uint32_t type;
     };
-    const KSH::Point world{1, 5, 0}, local{1, 0, 0};
+    // On "Root" collision geometry too lies where the object stands.
+    const KSH::Point world{1, 5, 0};
     const Case cases[] = {
         {kExportMeshOrNode, 1, world, 0x60000001u},
         {kExportMeshOrNode, 0, world, 0x70000000u},
-        {kExportCollisionMesh, 1, local, 0x70000000u},
-        {kExportLOSCollisionMesh, 1, local, 0x60000001u},
+        {kExportCollisionMesh, 1, world, 0x70000000u},
+        {kExportLOSCollisionMesh, 1, world, 0x60000001u},
     };
     for (const Case& c : cases) {
         exportAs(object, c.exportType);

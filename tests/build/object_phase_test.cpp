@@ -126,24 +126,50 @@ TEST_F(ObjectPhaseTest, AnObjectWithoutANodeIsLeftOut) {
     EXPECT_TRUE(monitorShows("-- Object Orphan is not exported: it has no node"));
 }
 
-TEST_F(ObjectPhaseTest, AnObjectWhoseGeometryCannotBeReadIsLeftOut) {
+// A level whose geometry cannot be read, or holds no polygon, is an empty
+// mesh of the object; its other levels and its node stay, and the monitor
+// names the object and the level.
+TEST_F(ObjectPhaseTest, ABadDetailLevelCostsOnlyThatLevel) {
     LWItemID body = addTriangle("Body");
     ObjectInfo& info = exportAs(body, kExportMeshOrNode);
-    data.TotalLevelsOfDetail = 1;
-    info.DetailObject[1] = scene.addLight("Lamp"); // no geometry to read
+    data.TotalLevelsOfDetail = 3;
+    info.DetailObject[1] = scene.addLight("Lamp");   // no geometry to read
+    info.DetailObject[2] = scene.addObject("Empty"); // nothing in it
+    info.DetailObject[3] = body;
+    info.EncodedNormals = 1;
 
     KSH::Shape shape = build();
-    EXPECT_TRUE(shape.objects.empty());
-    EXPECT_TRUE(shape.meshes.empty());
-    EXPECT_TRUE(shape.objectStates.empty());
+    ASSERT_EQ(shape.objects.size(), 1u);
+    const KSH::Object& object = shape.objects[0];
+    EXPECT_EQ(object.nodeIndex, nodeIndexOfName(shape, "Body-node"));
+    ASSERT_EQ(object.meshCount, 4);
+    ASSERT_EQ(shape.meshes.size(), 4u);
+    for (int d : {0, 3}) {
+        EXPECT_EQ(shape.meshes[d].type, KSH::Mesh::StandardType) << d;
+        EXPECT_EQ(shape.meshes[d].vertices.size(), 3u) << d;
+    }
+    for (int d : {1, 2}) {
+        const KSH::Mesh& empty = shape.meshes[d];
+        EXPECT_EQ(empty.type, KSH::Mesh::StandardType) << d;
+        EXPECT_TRUE(empty.vertices.empty()) << d;
+        EXPECT_TRUE(empty.primitives.empty()) << d;
+        EXPECT_TRUE(empty.nodeIndices.empty()) << d;
+        EXPECT_EQ(empty.flags, KSH::Mesh::EncodedNormalsFlag) << d;
+        EXPECT_EQ(empty.bounds, KSH::Box{}) << d;
+    }
+    EXPECT_EQ(shape.objectStates.size(), 1u);
     ASSERT_FALSE(host.messages().empty());
     EXPECT_EQ(host.messages().back().line1, "Couldn't allocate object database for");
     EXPECT_EQ(host.messages().back().line2, "Lamp");
-    EXPECT_TRUE(
-        monitorShows("-- Object Body is not exported: detail level 2 has no geometry, so it has no node"));
-    // The details still count what is there.
-    ASSERT_EQ(shape.details.size(), 2u);
-    EXPECT_EQ(shape.details[0].polygonCount, 0);
+    for (int level : {2, 3})
+        EXPECT_TRUE(monitorShows("-- Object Body, detail level " + std::to_string(level) +
+                                 " is left out: its geometry is unreadable or has no polygon"))
+            << level;
+    EXPECT_FALSE(monitorShows(
+        "-- Object Body, detail level 1 is left out: its geometry is unreadable or has no polygon"));
+    // The details count what is there.
+    ASSERT_EQ(shape.details.size(), 4u);
+    EXPECT_EQ(shape.details[0].polygonCount, 2);
 }
 
 // Unbound points are placed in the world, then the standard mesh is moved

@@ -48,6 +48,22 @@ TEST_F(SequencePhaseTest, KeysAreSampledOnTheScenesClockWhateverTheSequenceFPS) 
     }
 }
 
+// A key the file cannot carry as a number refuses the shape, naming the node
+// and the sequence; the rest position at the initial time is sound.
+TEST_F(SequencePhaseTest, AKeyThatIsNotFiniteRefusesTheShape) {
+    const LWItemID mover = addNodeItem("Mover");
+    scene.keyPosition(mover, 0.0, 0.0, 0.0, 0.0);
+    scene.keyPosition(mover, 0.1, 1e40, 0.0, 0.0);
+    addNode(addSequence("walk", 0, 10), mover, kNodePosition);
+    refreshObjects(data);
+    openProgress("test", 10, 1000, "Starting...");
+    CLWShapeBuilder builder(data, prefs);
+    EXPECT_FALSE(builder.build());
+    closeProgress();
+    EXPECT_EQ(builder.refusalLine1(),
+              "Node Mover in sequence walk: a translation key at frame 1 is not finite.");
+}
+
 TEST_F(SequencePhaseTest, FlagsFollowTheSettings) {
     const LWItemID node = addNodeItem("Node");
     auto scaled = [node](std::int32_t type) {

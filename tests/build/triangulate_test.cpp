@@ -3,6 +3,7 @@
 // concave and non-planar polygons of real object files.
 #include "build/triangulate.h"
 #include "headless/lwo2/lwo2_reader.h"
+#include "support/samples.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ void expectCover(const Outline& outline, const std::vector<CornerTriangle>& tria
 
 Outline outlineOf(const std::string& file) {
     const auto read =
-        headless::lwo2::readLwo2File(std::string(KESTREL_SHARED_DIR) + "/samples/lightwave/objects/" + file);
+        headless::lwo2::readLwo2File(kestrel_test::samplePath("objects/" + file).string());
     EXPECT_TRUE(read.ok()) << read.error;
     if (!read.ok() || read.object.layers.empty() || read.object.layers[0].polygons.empty())
         return {};
@@ -219,7 +220,9 @@ TEST(Triangulate, OtherPolygonsAreCoveredExactlyWithoutOverlaps) {
         expectCover(c.outline, triangulatePolygon(c.outline), c.what);
 }
 
-TEST(Triangulate, TheSampleConcavePolygonIsCoveredExactly) {
+using TriangulateSamples = kestrel_test::SamplesTest;
+
+TEST_F(TriangulateSamples, TheSampleConcavePolygonIsCoveredExactly) {
     // 66 corners round a hole, two of them used twice along the cut.
     const Outline outline = outlineOf("concave_polygon.lwo");
     ASSERT_EQ(outline.size(), 66u);
@@ -230,7 +233,7 @@ TEST(Triangulate, TheSampleConcavePolygonIsCoveredExactly) {
 // Thirteen of its corners lie in one plane, five in another across it: its
 // outline crosses itself in the plane of its Newell normal (as in any
 // other), so overlaps cannot all be avoided there.
-TEST(Triangulate, TheSampleNonPlanarPolygonIsCoveredInThePlaneOfItsNewellNormal) {
+TEST_F(TriangulateSamples, TheSampleNonPlanarPolygonIsCoveredInThePlaneOfItsNewellNormal) {
     const Outline outline = outlineOf("nonplanar_polygon.lwo");
     ASSERT_EQ(outline.size(), 18u);
     EXPECT_GT(crossings(inItsPlane(outline)), 0);

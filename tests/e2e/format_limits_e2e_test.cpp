@@ -1,6 +1,7 @@
 // What the file formats cannot hold, as a user meets it from kshexport: the
 // export stops with a message naming the object, sequence or name and the
 // limit, writes nothing, and a file from an earlier export stays as it was.
+#include "../headless/lwo2/lwo2_objects.h"
 #include "headless/lwo2/lwo2_writer.h"
 #include "process.h"
 
@@ -20,26 +21,10 @@ namespace lwo2 = headless::lwo2;
 
 constexpr const char* kPrevious = "an earlier export";
 
-// One layer of `points` points on a grid and a strip of `triangles`
-// triangles (i, i + 1, i + 2) over the first of them, all of surface "Default".
+// A strip of `triangles` triangles (i, i + 1, i + 2) over the first of
+// `points` points.
 lwo2::Object stripObject(int points, int triangles) {
-    lwo2::Object object;
-    object.tags = {"Default"};
-    lwo2::Layer layer;
-    for (int i = 0; i < points; ++i)
-        layer.points.push_back({static_cast<float>(i % 256), static_cast<float>(i / 256), 0.0f});
-    for (int i = 0; i < triangles; ++i) {
-        lwo2::Polygon polygon;
-        polygon.points = {static_cast<uint32_t>(i), static_cast<uint32_t>(i + 1),
-                          static_cast<uint32_t>(i + 2)};
-        polygon.surface = 0;
-        layer.polygons.push_back(polygon);
-    }
-    object.layers.push_back(layer);
-    lwo2::Surface surface;
-    surface.name = "Default";
-    object.surfaces.push_back(surface);
-    return object;
+    return lwo2test::gridObject(points, triangles, 3);
 }
 
 const char* kSceneHeader = "LWSC\n5\n\nFirstFrame 0\nLastFrame 10\nFrameStep 1\nPreviewFirstFrame 0\n"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,8 +84,8 @@ TEST_F(KshexportTest, TheDemoShapeHasItsMaterialsAndACollisionDetail) {
     std::vector<std::string> names;
     for (const auto& material : shape["materials"])
         names.push_back(material["name"]);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"planks", "hull", "flag01", "chrome", "Unnamed", "planks", "hull"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"planks", "hull", "flag01", "chrome", "Unnamed", "planks",
+                                               "hull", "Unnamed"}));
     EXPECT_EQ(shape["materials"][1]["detailMaterial"], 0);
     EXPECT_EQ(shape["materials"][4]["reflectanceMaterial"], 3);
     ASSERT_EQ(shape["iflMaterials"].size(), 1u);
@@ -201,14 +202,16 @@ TEST_F(KshexportTest, AMissingOrBadPluginFileFailsTheRun) {
     }
     Outcome r = kshexport("--plugin");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos);
+    EXPECT_NE(r.err.find("try 'kshexport --help'"), std::string::npos);
 }
 
 TEST_F(KshexportTest, UsageErrorsAndHelp) {
-    for (const char* args : {"--bogus", "-o", "extra.ksh"}) {
+    // A usage error is what is wrong and where to read more: two lines.
+    for (const char* args : {"--bogus", "-o", "a.lws b.lws", "--content no-such-folder x.lws"}) {
         Outcome r = kshexport(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("try 'kshexport --help'"), std::string::npos) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << args << "\n" << r.err;
     }
     Outcome help = kshexport("--help");
     EXPECT_EQ(help.status, 0);

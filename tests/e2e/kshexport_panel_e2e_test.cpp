@@ -65,6 +65,11 @@ TEST_F(KshexportPanelTest, DrawsThePageBeforeTheExportAndTheSameBytesEachTime) {
     ASSERT_GT(other.size(), 24u);
     EXPECT_EQ(other.substr(16, 8), png.substr(16, 8)) << "one panel, one size";
     EXPECT_NE(other, png);
+
+    // Tabs and sub-pages are named without regard to letter case.
+    const fs::path lower = folder / "lower.png";
+    ASSERT_EQ(kshexport("--panel animation/TRIGGERS --panel-png " + quoted(lower)).status, 0);
+    EXPECT_EQ(slurp(lower), other);
 }
 
 TEST_F(KshexportPanelTest, PagesThePanelDoesNotHaveAreUsageErrors) {

@@ -191,6 +191,13 @@ TEST_F(PanelPictureTest, ActiveSaveSetsShowTheBandAndAnotherTabMarksItself) {
         EXPECT_GT(count(image, a, colour::kText), 0) << label;
         EXPECT_GT(count(image, a, colour::kButton), 0) << label;
     }
+    // The panel is closed when it is drawn, yet the save set popup shows the
+    // active save set's name, as the user last saw it; the arrow is left out.
+    const headless::Control& saveSet = control(panel, "Save Set:");
+    EXPECT_EQ(saveSet.closedChoice, "Default");
+    const Area field = {saveSet.x + saveSet.labelWidth + 2, saveSet.y + headless::kPictureTitleHeight,
+                        saveSet.w - saveSet.labelWidth - 16, saveSet.h};
+    EXPECT_GT(count(image, field, colour::kText), 0) << "the save set's name";
     // The same picture every time it is drawn.
     EXPECT_EQ(picture::encodePng(headless::drawPanelPicture(host, panel)), picture::encodePng(image));
 

@@ -3,6 +3,9 @@
 // bytes, a scene written back and exported again giving the same bytes, and
 // scenes that cannot be loaded.
 #include "process.h"
+#include "support/samples.h"
+
+#include "headless/lwo2/lwo2_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +22,7 @@ using e2e::Outcome;
 using e2e::quoted;
 using e2e::slurp;
 
-const fs::path kScenes = fs::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes";
+const fs::path kScenes = kestrel_test::samplePath("scenes");
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 
 class SceneExportTest : public ::testing::Test {
@@ -42,7 +45,16 @@ protected:
     const fs::path& folder = scratch.path;
 };
 
-TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
+// The tests of this fixture that read the shared sample files.
+class SceneExportSamples : public SceneExportTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        SceneExportTest::SetUp();
+    }
+};
+
+TEST_F(SceneExportSamples, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
     int scenes = 0;
     for (const auto& entry : fs::directory_iterator(kScenes)) {
         if (entry.path().extension() != ".lws")
@@ -60,22 +72,22 @@ TEST_F(SceneExportTest, EverySampleSceneExportsWithASequenceAndReadsBackWhole) {
         EXPECT_EQ(shape["counts"]["sequences"], 1) << name;
         EXPECT_EQ(shape["sequences"][0]["keys"]["translations"], 40) << name;
         ASSERT_EQ(shape["meshes"].size(), 1u) << name;
-        // The cube's six quadrangles.
+        // The cube's six flat quadrangles: each corner keeps its face's normal.
         EXPECT_EQ(shape["meshes"][0]["primitives"].size(), 12u) << name;
-        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 8) << name;
+        EXPECT_EQ(shape["meshes"][0]["verticesPerFrame"], 24) << name;
     }
     EXPECT_EQ(scenes, 13);
 }
 
-TEST_F(SceneExportTest, WithoutOptionsASceneExportsItsDefaultSaveSetUnderItsOwnName) {
+TEST_F(SceneExportSamples, WithoutOptionsAPlainSceneExportsEveryObjectUnderItsOwnName) {
     Outcome exported = kshexport(quoted(kScenes / "move_x.lws"));
     ASSERT_EQ(exported.status, 0) << exported.err;
     // The cube's sketch-colour tags are noted, then the monitor runs.
     EXPECT_NE(exported.err.find("info: "), std::string::npos) << exported.err;
     EXPECT_NE(exported.err.find("Saving KSH file..."), std::string::npos) << exported.err;
-    // A default save set exports no object, only the shape around them.
+    // Without the exporter's settings in it, every object of the scene goes in.
     const nlohmann::json shape = inspect(folder / "move_x.ksh");
-    EXPECT_EQ(shape["counts"]["objects"], 0);
+    EXPECT_EQ(shape["counts"]["objects"], 1);
 }
 
 TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
@@ -87,7 +99,38 @@ TEST_F(SceneExportTest, TheDemosFilesExportTheEmbeddedDemosBytes) {
     EXPECT_EQ(slurp(folder / "files.kam"), slurp(folder / "embedded.kam"));
 }
 
-TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
+// A detail level whose object file holds no polygon costs only that level:
+// the shape is written with the object's other levels, and the run ends
+// with a warning that says what was left out.
+TEST_F(SceneExportTest, ADetailLevelWithoutPolygonsIsLeftOutWithAWarning) {
+    fs::copy(kExamples / "objects", folder / "objects");
+    fs::copy_file(kExamples / "demo.lws", folder / "demo.lws");
+    headless::lwo2::Object points;
+    headless::lwo2::Layer layer;
+    layer.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    points.layers.push_back(layer);
+    fs::remove(folder / "objects/Hull-low.lwo");
+    ASSERT_EQ(headless::lwo2::writeLwo2File(points, (folder / "objects/Hull-low.lwo").string()), "");
+
+    for (const char* quiet : {"", " --quiet"}) {
+        Outcome exported = kshexport("demo.lws -o demo.ksh" + std::string(quiet));
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const std::string warning = "warning: object hull, detail level 2 is left out: its geometry is "
+                                    "unreadable or has no polygon\n";
+        EXPECT_NE(exported.err.find(warning), std::string::npos) << exported.err;
+        EXPECT_EQ(exported.err.substr(exported.err.size() - warning.size()), warning)
+            << "the run ends with it";
+        const nlohmann::json shape = inspect(folder / "demo.ksh");
+        const nlohmann::json& hull = shape["objects"].at(0);
+        EXPECT_EQ(shape["names"].at(hull["nameIndex"].get<int>()), "hull");
+        ASSERT_EQ(hull["meshCount"], 3);
+        const int first = hull["firstMesh"].get<int>();
+        EXPECT_GT(shape["meshes"].at(first)["vertices"].get<int>(), 0);
+        EXPECT_EQ(shape["meshes"].at(first + 1)["vertices"], 0);
+    }
+}
+
+TEST_F(SceneExportSamples, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes) {
     // The first export marks every object, adds a sequence and writes the
     // scene back; the scene written back exports alone (its object found
     // through the content folder) the same file, and writes itself back
@@ -111,7 +154,7 @@ TEST_F(SceneExportTest, ASceneWrittenBackKeepsItsSettingsAndExportsTheSameBytes)
     EXPECT_EQ(inspect(folder / "shape.ksh")["counts"]["sequences"], 1);
 }
 
-TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
+TEST_F(SceneExportSamples, ScenesThatCannotBeLoadedFailWithTheirPlace) {
     const std::string text = slurp(kScenes / "move_x.lws");
     std::ofstream(folder / "alone.lws", std::ios::binary) << text;
     std::ofstream(folder / "cut.lws", std::ios::binary) << text.substr(0, text.find("Behaviors"));
@@ -122,7 +165,7 @@ TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
     const Case cases[] = {
         {"alone.lws", "alone.lws:17: cannot find object file 'simple_cube.lwo'"},
         {"cut.lws", "cut.lws:"},
-        {"none.lws", "none.lws: cannot read"},
+        {"none.lws", "cannot open none.lws: No such file or directory"},
     };
     for (const Case& c : cases) {
         for (const char* quiet : {"", " --quiet"}) {
@@ -137,7 +180,7 @@ TEST_F(SceneExportTest, ScenesThatCannotBeLoadedFailWithTheirPlace) {
          {"--export-all", "--content x", "--scene-out x.lws", "move_x.lws --content", "a.lws b.lws"}) {
         Outcome r = kshexport(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("try 'kshexport --help'"), std::string::npos) << args;
     }
 }
 

@@ -137,7 +137,7 @@ TEST_F(KshexportSequenceTest, BadSequenceArgumentsAreUsageErrorsAndWriteNothing)
         Outcome r = kshexport("-o " + quoted(shapeFile) + " " + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find("kshexport: " + c.message), std::string::npos) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find("usage: kshexport"), std::string::npos) << c.args;
+        EXPECT_NE(r.err.find("try 'kshexport --help'"), std::string::npos) << c.args;
         EXPECT_FALSE(fs::exists(shapeFile)) << c.args;
     }
 }
@@ -148,7 +148,7 @@ TEST_F(KshexportSequenceTest, ASequenceFileThatCannotBeWrittenFailsTheRun) {
         Outcome r =
             kshexport(std::string(quiet) + "-o " + quoted(shapeFile) + " --kam sail=" + quoted(missing));
         EXPECT_EQ(r.status, 1) << quiet;
-        EXPECT_NE(r.err.find("ERROR SAVING KAM FILE!"), std::string::npos) << quiet << r.err;
+        EXPECT_NE(r.err.find("error: ERROR SAVING KAM FILE!"), std::string::npos) << quiet << r.err;
         EXPECT_NE(r.err.find("The sequence sail was not saved: cannot open " + missing.string()),
                   std::string::npos)
             << quiet << r.err;

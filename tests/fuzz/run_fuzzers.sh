@@ -26,11 +26,13 @@ done
 shift $((OPTIND - 1))
 build="$(cd "$build" && pwd)" || { echo "no fuzz build at $build: run cmake --workflow --preset fuzz" >&2; exit 2; }
 
-# Largest input each target is given: a few times its largest seed, so that
-# what grows with the input shows up against the memory limits below.
+# Largest input each target is given. The file readers' costs grow with
+# their input, so they get a megabyte (a few times their largest, structured
+# seeds): a cost that outgrows the input then meets the limits below. The
+# module's saved data is small, and a few times its largest seed is enough.
 declare -A max_len=(
-  [lwo2]=32768 [lws]=32768 [settings]=16384 [material_attributes]=1024
-  [sequence_display]=1024 [kshinfo_shape]=32768 [kshinfo_sequence]=16384)
+  [lwo2]=1048576 [lws]=1048576 [settings]=65536 [material_attributes]=4096
+  [sequence_display]=4096 [kshinfo_shape]=1048576 [kshinfo_sequence]=1048576)
 all_targets=(lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
@@ -44,11 +46,14 @@ run_one() {
   local corpus="$fuzz_dir/corpus/$target" seeds="$fuzz_dir/seeds/$target"
   local artifacts="$fuzz_dir/artifacts/$target" log="$fuzz_dir/logs/$target.log"
   mkdir -p "$corpus" "$artifacts" "$seeds"
-  # A reader may take at most 10 s for one input, no single allocation may
-  # exceed 512 MB and the process 2 GB: beyond that it is a finding.
+  # A reader may take at most 5 s for one input of at most a megabyte (a
+  # linear reader needs well under one, even unoptimised), no single
+  # allocation may exceed 256 MB and the process 1 GB (the sanitizer's own
+  # memory included): beyond that it is a finding, a blow-up or a cost that
+  # outgrows the input.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
-    "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    "$exe" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -malloc_limit_mb=256 \
       -max_len="${max_len[$target]:-16384}" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1
 }

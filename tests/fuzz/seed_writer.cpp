@@ -2,8 +2,9 @@
 // files the exporter writes for the demo scene with a few sets of sequences;
 // the demo scene's exporter data, material attributes and sequence display
 // settings, each through both save states; the hand-built demo shape as a
-// shape file; and, given a sample scene, that scene with the exporter's data
-// put in as a master block.
+// shape file; given a sample scene, that scene with the exporter's data put
+// in as a master block; and the large objects and scenes of
+// structured_seeds.h.
 //
 //   fuzz_seed_writer SEEDS_DIR [SAMPLE_SCENE.lws]
 //
@@ -30,6 +31,7 @@
 #include "settings/sequence_info.h"
 #include "settings/text.h"
 #include "shape/shape_writer.h"
+#include "structured_seeds.h"
 
 #include <filesystem>
 #include <fstream>
@@ -268,6 +270,13 @@ int main(int argc, char** argv) {
     shapeSeed();
     if (argc == 3)
         sceneSeed(items, argv[2]);
+    for (const StructuredSeed& seed : structuredSeeds()) {
+        if (seed.bytes.empty()) {
+            std::cerr << "fuzz_seed_writer: no bytes for " << seed.name << "\n";
+            ++g_failures;
+        }
+        writeSeed(seed.target, seed.name, seed.bytes);
+    }
 
     moduleSaveSets().destroyAll();
     resetHostServices();

@@ -61,6 +61,7 @@ TEST_F(LODReplacementTest, TheFileOfTheLevelBeingExported) {
         const char* current;
         std::optional<std::string> expected;
     };
+    settings().ExportingShape = true;
     const Case cases[] = {
         {"before any export", -1, hull, "hull.lwo", std::nullopt},
         {"a level without a file", 0, hull, "hull.lwo", std::nullopt},
@@ -73,6 +74,7 @@ TEST_F(LODReplacementTest, TheFileOfTheLevelBeingExported) {
         {"back to the own file", 0, hull, "hull_lod2.lwo", "hull.lwo"},
         {"a single level", -1, hull, "hull_lod2.lwo", "hull.lwo"},
         {"an object without a record", 1, rock, "rock.lwo", std::nullopt},
+        {"an object without a record showing another file", -1, rock, "boulder.lwo", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,7 +87,20 @@ TEST_F(LODReplacementTest, TheFileOfTheLevelBeingExported) {
     EXPECT_EQ(last, objectRecord(settings(), hull)->DetailObjectFile[1].c_str());
 }
 
+// Outside an export the handler changes nothing: an object stays on the
+// file the last export left it on, and one without a record keeps its own.
+TEST_F(LODReplacementTest, OutsideAnExportNothingIsReplaced) {
+    for (int level : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(level);
+        settings().CurrentDetailLevel = level;
+        EXPECT_EQ(wanted(hull, "hull_lod2.lwo"), std::nullopt);
+        EXPECT_EQ(wanted(hull, "hull.lwo"), std::nullopt);
+        EXPECT_EQ(wanted(rock, "boulder.lwo"), std::nullopt);
+    }
+}
+
 TEST_F(LODReplacementTest, WithoutTheExporterNothingIsReplaced) {
+    settings().ExportingShape = true;
     settings().CurrentDetailLevel = 1;
     ASSERT_TRUE(host.removeMaster(0));
     EXPECT_EQ(wanted(hull, "hull.lwo"), std::nullopt);
@@ -104,6 +119,7 @@ TEST_F(LODReplacementTest, TheObjectFollowsTheLevelWhenTheHostReadsItsGeometry) 
         mesh->release(mesh);
         return n;
     };
+    settings().ExportingShape = true;
     settings().CurrentDetailLevel = 1;
     EXPECT_EQ(pointsRead(), 3);
     EXPECT_EQ(host.evaluateReplacements(hull), "hull_lod1.lwo");

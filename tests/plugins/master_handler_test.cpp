@@ -178,6 +178,41 @@ TEST_F(MasterHandlerTest, ReferencesToAnItemFollowItToo) {
     EXPECT_EQ(sequenceAt(data.SequenceList, 0)->NodeIDs.front(), hull);
 }
 
+// Removing an object removes its bones, and the host numbers the items after
+// them anew: the removed bones leave every sequence's node list, and the
+// later bones' entries follow them to their new numbers.
+TEST_F(MasterHandlerTest, BonesInSequenceNodeListsFollowRemovalAndRenumbering) {
+    ASSERT_TRUE(host.removeMaster(0));
+    scene = headless::Scene{};
+    hull = addMesh("Hull", "hull.lwo");
+    const LWItemID hullBone = scene.addBone(hull, "Keel");
+    sail = addMesh("Sail", "sail.lwo");
+    const LWItemID sailBone = scene.addBone(sail, "Boom");
+    const LWItemID sailTip = scene.addBone(sail, "Tip");
+    loadExporter(exporterData([&](SaveSetList& sets) {
+        CLWData& data = *sets.active();
+        refreshObjects(data);
+        SequenceInfo& seq = *sequenceAt(data.SequenceList, newSequence(data.SequenceList));
+        addNode(seq, hullBone, kNodeRotation);
+        addNode(seq, sailBone, kNodePosition);
+        addNode(seq, sailTip, kNodeScale);
+    }));
+
+    host.removeItem(hull);
+    auto idOf = [&](const std::string& name) {
+        for (const headless::Item& item : scene.items)
+            if (item.name == name)
+                return item.id;
+        ADD_FAILURE() << "no item " << name;
+        return LWItemID{0};
+    };
+    const LWItemID boom = idOf("Boom"), tip = idOf("Tip");
+    ASSERT_NE(boom, sailBone) << "the host renumbers the later bones";
+    const SequenceInfo& seq = *sequenceAt(savedSaveSets().active()->SequenceList, 0);
+    EXPECT_EQ(seq.NodeIDs, (std::vector<LWItemID>{boom, tip}));
+    EXPECT_EQ(seq.NodeFlags, (std::vector<std::int32_t>{kNodePosition, kNodeScale}));
+}
+
 class MasterInterfaceTest : public ModuleTest {};
 
 TEST_F(MasterInterfaceTest, WithoutASaveSetTheUserIsToldAndNoPanelOpens) {

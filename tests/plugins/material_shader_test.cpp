@@ -22,6 +22,31 @@ TEST_F(MaterialShaderTest, CreateGivesDefaultsANewKeyAndTheSurface) {
     EXPECT_TRUE(host.messages().empty());
 }
 
+// The host drives a shader through its render callbacks too: the attributes
+// answer them all, ask nothing of the renderer and change no spot.
+TEST_F(MaterialShaderTest, TheRenderCallbacksAnswerAndChangeNothing) {
+    LWSurfaceID surface = shadedSurface("Wood");
+    CLWESData& d = attributes(surface);
+    d.IsIFL = 1;
+    d.DetailScale = 0.25f;
+    const AttributeValues before = valuesOf(d);
+    const headless::ShaderInstance& shader = *host.surfaceShader(surface, 0);
+    const LWShaderHandler& h = shader.handler;
+    ASSERT_NE(h.init, nullptr);
+    ASSERT_NE(h.newTime, nullptr);
+    ASSERT_NE(h.evaluate, nullptr);
+    ASSERT_NE(h.cleanup, nullptr);
+    ASSERT_NE(h.flags, nullptr);
+    for (int mode : {0, 1})
+        EXPECT_EQ(h.init(shader.instance, mode), nullptr);
+    EXPECT_EQ(h.newTime(shader.instance, 12, 0.5), nullptr);
+    h.evaluate(shader.instance, nullptr);
+    EXPECT_EQ(h.flags(shader.instance), 0u);
+    h.cleanup(shader.instance);
+    EXPECT_EQ(valuesOf(d), before);
+    EXPECT_TRUE(host.messages().empty());
+}
+
 TEST_F(MaterialShaderTest, CopyTakesTheOptionsAndKeepsTheKeyAndSurface) {
     LWSurfaceID from = shadedSurface("From");
     LWSurfaceID to = shadedSurface("To");

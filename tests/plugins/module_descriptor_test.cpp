@@ -65,7 +65,11 @@ TEST_F(ModuleDescriptorTest, TheDescriptorListsTheTenServersInOrder) {
         SCOPED_TRACE(i);
         EXPECT_EQ(file.servers()[i].className, kServers[i].className);
         EXPECT_EQ(file.servers()[i].name, kServers[i].name);
-        EXPECT_EQ(d.serverDefs[i].tagInfo, nullptr);
+        // The exporter's master handler names the build it comes from.
+        if (i == 0)
+            EXPECT_FALSE(file.servers()[i].version.empty());
+        else
+            EXPECT_EQ(d.serverDefs[i].tagInfo, nullptr);
     }
     const LWServerRecord& end = d.serverDefs[std::size(kServers)];
     EXPECT_EQ(end.className, nullptr);

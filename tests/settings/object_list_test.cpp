@@ -151,11 +151,16 @@ TEST_F(SceneChangeTest, RemovingAnObjectDropsItsRecordAndItsNodeEntries) {
     }
 }
 
-TEST_F(SceneChangeTest, RemovingAnItemWithoutRecordChangesNothing) {
+// A bone has no record, but sequences list it as a node: its entries go
+// with it, so that its number, handed to another bone later, names nothing.
+TEST_F(SceneChangeTest, RemovingABoneDropsItsNodeEntriesOnly) {
     itemRemoved(data, bone);
     EXPECT_EQ(listed(), (std::vector<LWItemID>{body, arm}));
-    EXPECT_TRUE(hasNode(seq(0), bone));
-    EXPECT_TRUE(hasNode(seq(1), bone));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(seq(i).NodeIDs, (std::vector<LWItemID>{arm, body}));
+        EXPECT_EQ(seq(i).NodeFlags, (std::vector<std::int32_t>{kNodeRotation, kNodeScale | kNodePosition}));
+        EXPECT_TRUE(hasObject(seq(i), body));
+    }
 }
 
 TEST_F(SceneChangeTest, IDChangeMovesTheRecordAndItsSequenceEntries) {
@@ -182,10 +187,13 @@ TEST_F(SceneChangeTest, IDChangeKeepsDetailLevelsOnTheSameItem) {
     EXPECT_EQ(record(arm).DetailObject[0], arm);
 }
 
-TEST_F(SceneChangeTest, IDChangeOfAnItemWithoutRecordChangesNothing) {
+TEST_F(SceneChangeTest, IDChangeOfABoneMovesItsNodeEntries) {
     itemIDChanged(data, bone, 0x40010000);
-    EXPECT_TRUE(hasNode(seq(0), bone));
-    EXPECT_FALSE(hasNode(seq(0), 0x40010000));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(hasNode(seq(i), bone));
+        EXPECT_EQ(nodeFlags(seq(i), 0x40010000), kNodePosition);
+    }
+    EXPECT_EQ(listed(), (std::vector<LWItemID>{body, arm}));
 }
 
 TEST_F(ObjectListTest, HostWithoutItemServicesLeavesTheListAlone) {

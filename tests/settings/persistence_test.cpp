@@ -736,7 +736,8 @@ TEST_P(PersistenceTest, NewerDataIsRefusedWithAMessage) {
     loadBuilt(out);
     EXPECT_EQ(infoShown(), (std::vector<std::string>{
                                "Sorry, this scene was saved with a higher KSH Exporter Version and cannot be "
-                               "loaded.|Please install a newer version of the KSH Exporter."}));
+                               "loaded.|Please visit www.kestrel-engine.example for a newer version of the "
+                               "KSH Exporter."}));
     EXPECT_EQ(modulePreferences().PolyPointType, kCurrent.PolyPointType);
     EXPECT_EQ(modulePreferences().InitialTime, kCurrent.InitialTime);
     ASSERT_EQ(moduleSaveSets().count(), 1);
@@ -766,6 +767,21 @@ TEST_P(PersistenceTest, LoadWithoutAnySaveSetMakesOne) {
     ASSERT_EQ(moduleSaveSets().count(), 1);
     EXPECT_EQ(saveSet(0).KSHFileName, "v.ksh");
     EXPECT_EQ(moduleSaveSets().active(), &saveSet(0));
+}
+
+// The panel's detail lists and editors index the 32-entry detail arrays by
+// level, so a scene's level count is kept to what they hold: 1 to 32 levels.
+TEST_P(PersistenceTest, TheDetailLevelCountIsLimitedToTheArraysOnLoad) {
+    struct Case {
+        std::int32_t stored, loaded;
+    };
+    for (const Case& c :
+         {Case{39, 31}, Case{40, 31}, Case{1000000, 31}, Case{31, 31}, Case{5, 5}, Case{0, 0}, Case{-3, 0}}) {
+        moduleSaveSets().destroyAll();
+        moduleSaveSets().create()->TotalLevelsOfDetail = c.stored;
+        loadModule(saveModule());
+        EXPECT_EQ(saveSet(0).TotalLevelsOfDetail, c.loaded) << c.stored;
+    }
 }
 
 // --- streams that run short ----------------------------------------------

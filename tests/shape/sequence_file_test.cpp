@@ -109,7 +109,7 @@ TEST(ShapeSequenceFile, CannotOpen) {
     SequenceFile file(tmpPath("no-such-directory/seq.kam"));
     EXPECT_EQ(file.writeSequenceFile(), SequenceFile::OpenFailed);
     EXPECT_EQ(file.writeSequenceFile(), 1);
-    EXPECT_EQ(file.lastError(), "cannot open " + file.fileName + " for writing");
+    EXPECT_EQ(file.lastError(), "cannot open " + file.fileName + " for writing: No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(file.fileName));
 }
 
@@ -168,25 +168,23 @@ TEST(ShapeSequenceFile, ReportsAWriteError) {
     file.addNodeName("Root");
     EXPECT_EQ(file.writeSequenceFile(), SequenceFile::WriteFailed);
     EXPECT_EQ(file.lastError(),
-              "writing /dev/full failed: the file could not be written completely (is the disk full?)");
+              "writing /dev/full failed: the file could not be written completely (No space left on device)");
 }
 
-// The file is written beside the target and put in its place only whole: a
-// temporary in the way fails the open and the earlier file stays.
-TEST(ShapeSequenceFile, AFailedWriteLeavesTheEarlierFile) {
+// The file is written beside the target under a name nobody can plant
+// anything at: what sits at the names of a fixed-name scheme is not touched.
+TEST(ShapeSequenceFile, WhatSitsBesideTheTargetIsLeftAlone) {
     const std::string path = tmpPath("kept.kam");
+    const std::string bystander = tmpPath("kept-bystander");
     std::ofstream(path, std::ios::binary) << "earlier";
-    std::filesystem::create_directory(path + ".part");
-    SequenceFile file(path);
-    EXPECT_EQ(file.writeSequenceFile(), SequenceFile::OpenFailed);
+    std::ofstream(bystander, std::ios::binary) << "bystander";
     std::filesystem::remove(path + ".part");
-    {
-        // Closed before the next write: Windows replaces no file that is open.
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
-    }
-
+    std::filesystem::create_symlink(bystander, path + ".part");
+    SequenceFile file(path);
     EXPECT_EQ(file.writeSequenceFile(), SequenceFile::Written);
     EXPECT_EQ(std::filesystem::file_size(path), file.serialize().size());
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    std::ifstream in(bystander, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bystander");
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".part"));
+    std::filesystem::remove(path + ".part");
 }

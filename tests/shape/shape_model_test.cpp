@@ -168,14 +168,23 @@ TEST(ShapeModel, BoundsFollowTheNodeRotation) {
     expectNear(shape.bounds.max, {0, -2, 5});
 }
 
-TEST(ShapeModel, ObjectsWithOnlyNullMeshesLeaveTheEmptyBox) {
+// Objects that enclose no vertex get the bounds of a shape without objects,
+// not the empty box, whose centre and radius would be of no use.
+TEST(ShapeModel, ObjectsWithOnlyNullMeshesHaveZeroBoundsCentreAndRadius) {
     Shape shape;
-    addNode(shape, "Root", -1, {0, 0, 0}, kIdentityQuaternion);
+    addNode(shape, "Root", -1, {0, 0, 5}, kIdentityQuaternion);
     shape.meshes.push_back(Mesh(Mesh::NullType));
-    addObject(shape, 0, 0, 1);
+    shape.meshes.push_back(Mesh(Mesh::StandardType)); // empty geometry
+    addObject(shape, 0, 0, 2);
     addObject(shape, 0, 5, 3); // a range outside meshes is skipped
     EXPECT_EQ(shape.computeBounds(), 2);
-    EXPECT_EQ(shape.bounds, emptyBox());
+    shape.computeCenter();
+    shape.computeRadius();
+    shape.computeCylinderRadius();
+    EXPECT_EQ(shape.bounds, Box{});
+    expectNear(shape.center, {0, 0, 0});
+    EXPECT_EQ(shape.radius, 0.0f);
+    EXPECT_EQ(shape.cylinderRadius, 0.0f);
 }
 
 TEST(ShapeModel, SetSmallestSize) {

@@ -148,6 +148,13 @@ struct TestShape {
     std::int64_t badGuard = -1;
     int badGuardArea = 32;
     int extra16 = 0; // 16-bit values after the last guard, beyond the padding
+    // Values a file may hold that are no numbers to compute with.
+    float radius = 0.5f;      // the shape's, first of its bounds
+    float upperBoundY = 0.5f; // the shape's
+    float bodyRestX = 0.0f;   // rest translation of node 1
+    float meshVertexZ = 0.0f; // vertex 0 of mesh 0
+    float meshCenterX = 0.0f; // of mesh 0
+    float duration = 1.0f;    // of the sequence
 
     static constexpr const char* kNames[] = {"Root",        "Body", "Skin",    "Detail-1",
                                              "Collision-1", "walk", "fire.ifl"};
@@ -174,7 +181,7 @@ struct TestShape {
         guard();
         // bounds
         for (int i = 0; i < 11; ++i) {
-            f.f32(0.5f);
+            f.f32(i == 0 ? radius : i == 9 ? upperBoundY : 0.5f);
         }
         guard();
         // nodes
@@ -204,7 +211,8 @@ struct TestShape {
         for (int n = 0; n < 2; ++n) {
             f.zeros16(3);
             f.w16(32767);
-            f.zeros32(3);
+            f.f32(n == 1 ? bodyRestX : 0.0f);
+            f.zeros32(2);
         }
         f.zeros32(2 * 3);
         f.zeros16(2 * 4);
@@ -234,16 +242,20 @@ struct TestShape {
         guard(); // details
 
         auto meshHead = [&](std::int32_t type, std::uint16_t count, std::uint32_t primType,
-                            std::uint16_t lastIndex) {
+                            std::uint16_t lastIndex, float centerX, float vertexZ) {
             f.i32(type);
             guard();
             f.i32(1);
             f.i32(1);
             f.i32(-1);
-            f.zeros32(9);
+            f.zeros32(6);
+            f.f32(centerX);
+            f.zeros32(2);
             f.i32(1);
             f.i32(3); // vertices
-            f.zeros32(9);
+            f.zeros32(2);
+            f.f32(vertexZ);
+            f.zeros32(6);
             f.i32(3); // texture coordinates
             f.zeros32(6);
             f.zeros32(9); // normals
@@ -263,9 +275,9 @@ struct TestShape {
             f.w32(0);
             guard();
         };
-        meshHead(0, primitiveCount, primitiveType, meshIndex2);
+        meshHead(0, primitiveCount, primitiveType, meshIndex2, meshCenterX, meshVertexZ);
         f.i32(4); // null mesh
-        meshHead(1, 3, 0x70000000, 2);
+        meshHead(1, 3, 0x70000000, 2, 0.0f, 0.0f);
         f.i32(3); // initial vertices and normals
         f.zeros32(18);
         for (int i = 0; i < 3; ++i) {
@@ -300,7 +312,7 @@ struct TestShape {
         for (std::int32_t v : {sequenceName, 0x30, 2}) {
             put32(t, static_cast<std::uint32_t>(v));
         }
-        putF(t, 1.0f);
+        putF(t, duration);
         for (std::int32_t v : {1, firstGroundKey, 1, firstRotationKey, 0, 0, 2, 0, 0, triggerCount}) {
             put32(t, static_cast<std::uint32_t>(v));
         }

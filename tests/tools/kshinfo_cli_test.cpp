@@ -84,7 +84,7 @@ TEST(KshinfoCommand, ExitsTwoForUsageErrors) {
           "\"" + path + "\" \"" + path + "\"", std::string("--kind")}) {
         const CommandResult run = kshinfo(args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_THAT(run.err, HasSubstr("usage: kshinfo FILE")) << args;
+        EXPECT_THAT(run.err, HasSubstr("try 'kshinfo --help'")) << args;
     }
 }
 

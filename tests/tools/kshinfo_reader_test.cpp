@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -231,6 +232,33 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenShape{"negative count",
                     [](TestShape& s) { s.nodeCount = -1; },
                     {"counts section, byte 0 of the 32-bit area", "the count of nodes is negative (-1)"}},
+        // Numbers the engine would compute with must be finite.
+        BrokenShape{"NaN radius",
+                    [](TestShape& s) { s.radius = std::nanf(""); },
+                    {"bounds section, byte 80 of the 32-bit area (file byte 96)",
+                     "the shape: its radius nan is not finite"}},
+        BrokenShape{"infinite bound",
+                    [](TestShape& s) { s.upperBoundY = -INFINITY; },
+                    {"bounds section, byte 116 of the 32-bit area", "the shape: its upper bound y -inf"}},
+        BrokenShape{"infinite rest translation",
+                    [](TestShape& s) { s.bodyRestX = INFINITY; },
+                    {"node transforms section", "node 1: its rest translation x inf is not finite"}},
+        BrokenShape{"NaN mesh centre",
+                    [](TestShape& s) { s.meshCenterX = std::nanf(""); },
+                    {"meshes section", "mesh 0: its centre x nan is not finite"}},
+        BrokenShape{"infinite vertex",
+                    [](TestShape& s) { s.meshVertexZ = INFINITY; },
+                    {"meshes section", "mesh 0: its vertex 0 z inf is not finite"}},
+        BrokenShape{"NaN duration",
+                    [](TestShape& s) { s.duration = std::nanf(""); },
+                    {"sequences section, byte 16 of the tail after the data block",
+                     "sequence 0: its duration nan is not a finite number of seconds above 0"}},
+        BrokenShape{"zero duration",
+                    [](TestShape& s) { s.duration = 0.0f; },
+                    {"sequences section, byte 16 of the tail", "sequence 0: its duration 0 is not"}},
+        BrokenShape{"negative duration",
+                    [](TestShape& s) { s.duration = -0.5f; },
+                    {"sequences section", "sequence 0: its duration -0.5 is not"}},
         BrokenShape{"area start",
                     [](TestShape& s) { s.extra16 = 2; },
                     {"end of the data block section", "16-bit area",

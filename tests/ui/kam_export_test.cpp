@@ -77,7 +77,9 @@ TEST_F(KAMExportTest, ChoosingAFileMakesTheButtonUsableAndWritesTheSequence) {
     const headless::MonitorRecord& monitor = host.monitors().back();
     EXPECT_EQ(monitor.title, "Exporting KAM File");
     EXPECT_EQ(monitor.flags, 10u);
-    EXPECT_EQ(monitor.total, 5u);
+    EXPECT_EQ(monitor.total, 6u);
+    // The monitor never counts more steps done than it announced.
+    EXPECT_EQ(monitor.position(), monitor.total);
     EXPECT_FALSE(monitor.hasHistoryFile);
     EXPECT_EQ(monitor.firstText, "Starting...");
     EXPECT_TRUE(monitor.done && monitor.destroyed);

@@ -237,7 +237,25 @@ TEST_F(SequenceListTest, TheUpperHalfIsLaidOutOnTheListsRightEdge) {
     EXPECT_EQ(fps.y, start.y);
     EXPECT_LE(std::abs((end.x - start.right()) - (fps.x - end.right())), 1);
     EXPECT_EQ(control("Priority:").y, control("Sequence will automatically cycle").y);
-    EXPECT_EQ(control("Blend Reference Frame:").y, control("Export as a blend sequence").y);
+    // The check box and the frame do not fit one row: the frame takes the
+    // row below.
+    EXPECT_GE(control("Blend Reference Frame:").y, control("Export as a blend sequence").bottom());
+    const char* const frameRows[] = {"Start Frame:",
+                                     "End Frame:",
+                                     "FPS:",
+                                     "Sequence will automatically cycle",
+                                     "Priority:",
+                                     "Export as a blend sequence",
+                                     "Blend Reference Frame:",
+                                     "Sequence scale type:"};
+    for (const char* a : frameRows) {
+        for (const char* b : frameRows) {
+            const headless::Control& p = control(a);
+            const headless::Control& q = control(b);
+            const bool apart = p.right() <= q.x || q.right() <= p.x || p.bottom() <= q.y || q.bottom() <= p.y;
+            EXPECT_TRUE(&p == &q || apart) << a << " overlaps " << b;
+        }
+    }
 
     const headless::Control& scale = control("Sequence scale type:");
     const headless::Control* subTabs = host.panels().control(panel(), TabChoiceControl, 1);

@@ -100,7 +100,7 @@ PanelRun ExporterPanel::exportSequenceFile(int row, const std::string& file) {
             if (steps[s].text != kSequenceNotSaved)
                 continue;
             const std::string problem = s + 1 < steps.size() ? steps[s + 1].text : std::string();
-            result.errors.push_back({headless::Message::Kind::Error, {}, kSequenceNotSaved, problem});
+            result.failures.push_back({headless::Message::Kind::Error, {}, kSequenceNotSaved, problem});
         }
     }
     if (!exported && result.ok())

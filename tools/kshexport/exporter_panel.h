@@ -27,7 +27,9 @@ struct PanelSurvey {
 struct PanelRun {
     std::vector<std::string> refused;
     std::vector<headless::Message> errors;
-    bool ok() const { return refused.empty() && errors.empty(); }
+    // What a monitor reported as failed: the host shows no message for it.
+    std::vector<headless::Message> failures;
+    bool ok() const { return refused.empty() && errors.empty() && failures.empty(); }
 };
 
 class ExporterPanel {

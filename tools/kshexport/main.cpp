@@ -2,12 +2,14 @@
 // plug-in file on the headless host, as the host would, and exports a scene
 // file, or else the embedded demo scene:
 //
-//   kshexport [SCENE.lws] [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...
+//   kshexport [SCENE.lws | OBJECT.lwo] [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam
+//   NAME=OUT.kam]...
 //             [--content DIR] [--export-all] [--scene-out OUT.lws] [--plugin FILE.p]
 //             [--panel TAB[/SUBPAGE] --panel-png OUT.png]
 //
-// The plug-in file is the one installed beside the program (else the one
-// the build made), unless --plugin names another. The exporter's master
+// The plug-in file is the one installed beside the program (or in the
+// install's lib/kestrel, else the one the build made), unless --plugin names
+// another. An object file exports as a scene of its own layers. The exporter's master
 // comes from the scene's exporter block, or is added new; every choice of
 // the command line is then made on the exporter's panel, and the export
 // runs as the user runs it there ("Export KSH File", and the sequence file
@@ -16,9 +18,14 @@
 // The progress monitor and the host's messages go to standard error.
 // Exit codes: 0 written, 1 the export failed (the host's error message or
 // the monitor says why), 2 bad arguments.
+#include "base/escaped_text.h"
 #include "demo_exporter.h"
 #include "exporter_panel.h"
+#include "exporter_texts.h"
 #include "headless/host.h"
+#include "input_kind.h"
+#include "left_out.h"
+#include "output_check.h"
 #include "panel_page_picture.h"
 #include "progress_printer.h"
 #include "scene_export.h"
@@ -50,16 +57,22 @@ constexpr int kExitWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+#ifndef KESTREL_VERSION
+#define KESTREL_VERSION "unknown"
+#endif
+
 constexpr const char* kUsage =
     "usage: kshexport [-o OUT.ksh] [--quiet] [--sequence NAME:START:END]... [--kam NAME=OUT.kam]...\n"
     "                 [--plugin FILE.p] [--panel TAB[/SUBPAGE] --panel-png OUT.png]\n"
     "       kshexport SCENE.lws [options above] [--content DIR] [--export-all] [--scene-out OUT.lws]\n"
+    "       kshexport OBJECT.lwo [options above] [--scene-out OUT.lws]\n"
     "\n"
-    "Exports a scene file, or else the embedded demo scene, as a Kestrel shape file, and\n"
-    "sequences of it as Kestrel sequence files. A scene exports with the exporter's settings\n"
-    "stored in it, or else with one default save set.\n"
+    "Exports a scene file, an object file, or else the embedded demo scene, as a Kestrel shape\n"
+    "file, and sequences of it as Kestrel sequence files. A scene exports with the exporter's\n"
+    "settings stored in it; a scene without them, and an object file (each layer an item at its\n"
+    "pivot), export every object. The kind of input is read from the file's first bytes.\n"
     "\n"
-    "  -o OUT.ksh                  the file to write (default: the scene's name with .ksh, or\n"
+    "  -o OUT.ksh                  the file to write (default: the input's name with .ksh, or\n"
     "                              demo.ksh, in the current folder)\n"
     "  --content DIR               the content folder, where the scene's object paths may start\n"
     "  --export-all                export every object of the scene as \"Mesh or Node\"\n"
@@ -73,10 +86,11 @@ constexpr const char* kUsage =
     "  --panel TAB                 before the export, draw the exporter's panel on that tab\n"
     "                              (or a sub-page of the Animation tab, \"Animation/Triggers\")\n"
     "  --panel-png OUT.png         the picture --panel writes (--panel defaults to Global)\n"
-    "  --quiet                     show only errors, not the progress monitor and notes\n"
+    "  --quiet                     show only errors and warnings, not the progress monitor and notes\n"
+    "  --version                   print the versions of kshexport and of the plug-in file\n"
     "  --help                      print this text\n"
     "\n"
-    "Exit status: 0 written, 1 the scene could not be loaded or the export failed, 2 usage error.\n";
+    "Exit status: 0 written, 1 the input could not be loaded or the export failed, 2 usage error.\n";
 
 struct KamOption {
     std::string sequence;
@@ -85,7 +99,7 @@ struct KamOption {
 
 struct Options {
     std::optional<std::string> output;
-    std::string scene;
+    std::string scene; // the input file: a scene or an object
     std::string content;
     std::string sceneOut;
     std::string plugin; // empty: the default file
@@ -96,10 +110,11 @@ struct Options {
     std::vector<KamOption> kams;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 int usageError(const std::string& problem) {
-    std::cerr << "kshexport: " << problem << "\n" << kUsage;
+    std::cerr << "kshexport: " << problem << "\ntry 'kshexport --help'\n";
     return kExitUsage;
 }
 
@@ -139,21 +154,14 @@ std::string parseKam(std::string_view text, KamOption& kam) {
     return {};
 }
 
-bool isSceneFileName(std::string_view arg) {
-    if (arg.size() < 5 || arg[0] == '-')
-        return false;
-    std::string extension(arg.substr(arg.size() - 4));
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".lws";
-}
-
 // Empty when the arguments are fine, else the problem.
 std::string parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -177,7 +185,9 @@ std::string parse(int argc, char** argv, Options& options) {
             (arg == "--panel" ? options.panelPage : options.panelPicture) = argv[++i];
         } else if (arg == "--export-all") {
             options.exportAll = true;
-        } else if (isSceneFileName(arg) && options.scene.empty()) {
+        } else if (!arg.empty() && arg[0] != '-') {
+            if (!options.scene.empty())
+                return "one input file at a time: " + options.scene + " and " + std::string(arg);
             options.scene = arg;
         } else if (arg == "--sequence" || arg == "--kam") {
             if (i + 1 >= argc)
@@ -195,6 +205,8 @@ std::string parse(int argc, char** argv, Options& options) {
     }
     if (options.scene.empty() && (options.exportAll || !options.content.empty() || !options.sceneOut.empty()))
         return "--content, --export-all and --scene-out need a scene file";
+    if (std::error_code error; !options.content.empty() && !fs::is_directory(options.content, error))
+        return "the content folder " + options.content + " is not a folder";
     if (!options.panelPage.empty() && options.panelPicture.empty())
         return "--panel needs --panel-png, the picture to write";
     if (!options.panelPicture.empty() && options.panelPage.empty())
@@ -212,6 +224,10 @@ std::string pluginFile(const Options& options) {
     const fs::path beside = self.parent_path() / kPluginFileName;
     if (!error && fs::exists(beside, error))
         return beside.string();
+    // Where an install puts it: PREFIX/bin/kshexport, PREFIX/lib/kestrel/.
+    const fs::path installed = self.parent_path().parent_path() / "lib" / "kestrel" / kPluginFileName;
+    if (!error && fs::exists(installed, error))
+        return installed.string();
 #ifdef KESTREL_DEFAULT_PLUGIN_FILE
     if (fs::exists(KESTREL_DEFAULT_PLUGIN_FILE, error))
         return KESTREL_DEFAULT_PLUGIN_FILE;
@@ -230,17 +246,55 @@ bool prepareScene(headless::Host& host, const Options& options, SceneFile& scene
         output = options.output.value_or("demo.ksh");
     } else {
         std::vector<std::string> notes;
-        error = scene.load(host, KestrelDemo::kExporterServer, options.scene, options.content, notes);
+        std::string kind;
+        switch (inputKind(options.scene, kind)) {
+        case InputKind::Scene:
+            error = scene.load(host, KestrelDemo::kExporterServer, options.scene, options.content, notes);
+            break;
+        case InputKind::Object:
+            error = scene.loadObject(host, KestrelDemo::kExporterServer, options.scene, notes);
+            break;
+        case InputKind::Other:
+            error = kind;
+            break;
+        }
         if (!options.quiet || !error.empty())
             for (const std::string& note : notes)
-                std::cerr << "info: " << note << '\n';
+                std::cerr << "info: " << base::escapedText(note) << '\n';
         output = options.output.value_or(scene.defaultOutput());
     }
     if (!error.empty()) {
-        std::cerr << "error: " << error << '\n';
+        std::cerr << "error: " << base::escapedText(error) << '\n';
         return false;
     }
     return true;
+}
+
+// The files the run writes, the shape file once it is known.
+std::vector<RunFile> outputsOf(const Options& options, const std::optional<std::string>& shape) {
+    std::vector<RunFile> files;
+    if (shape)
+        files.push_back({options.output ? "-o" : "the shape file", *shape});
+    for (const KamOption& kam : options.kams)
+        files.push_back({"--kam", kam.file});
+    if (!options.sceneOut.empty())
+        files.push_back({"--scene-out", options.sceneOut});
+    if (!options.panelPicture.empty())
+        files.push_back({"--panel-png", options.panelPicture});
+    return files;
+}
+
+// The files the run reads: the plug-in file, the scene, and once the scene
+// is loaded the object files it loaded.
+std::vector<RunFile> inputsOf(const Options& options, const std::string& plugin, const headless::Host* host) {
+    std::vector<RunFile> files{{"the plug-in file", plugin}};
+    if (!options.scene.empty())
+        files.push_back({"the scene", options.scene});
+    if (host)
+        for (const headless::Item& item : host->scene().items)
+            if (!item.fileName.empty())
+                files.push_back({"the object file", item.fileName});
+    return files;
 }
 
 // The row of the first sequence of that name once the command line's
@@ -260,22 +314,42 @@ int sequenceRow(const PanelSurvey& seen, const std::vector<PanelSequence>& added
     return -1;
 }
 
+int printVersion(const Options& options) {
+    std::cout << "kshexport " KESTREL_VERSION "\n";
+    headless::Host host;
+    const std::string plugin = pluginFile(options);
+    if (!host.loadPlugin(plugin)) {
+        std::cout << "plug-in file: " << plugin << " (cannot be loaded)\n";
+        return kExitFailed;
+    }
+    std::string build;
+    for (const auto& file : host.plugins())
+        for (const headless::ServerInfo& server : file->servers())
+            if (server.name == KestrelDemo::kExporterServer && !server.version.empty())
+                build = server.version;
+    std::cout << "plug-in file: " << plugin << " (" << KestrelDemo::kExporterServer << " "
+              << (build.empty() ? "of unknown version" : build) << ")\n";
+    return kExitWritten;
+}
+
 void printErrors(const std::vector<headless::Message>& errors) {
     for (const headless::Message& m : errors) {
-        std::cerr << "error: " << m.line1 << '\n';
+        std::cerr << "error: " << base::escapedText(m.line1) << '\n';
         if (!m.line2.empty())
-            std::cerr << "    " << m.line2 << '\n';
+            std::cerr << "    " << base::escapedText(m.line2) << '\n';
     }
 }
 
 // A panel run that did not go as the command line meant: what the panel
-// refused (always shown) and the exporter's errors (shown here when quiet;
-// otherwise the host echoed them as they came). True when it went well.
+// refused and what a monitor reported as failed (always shown), and the
+// exporter's errors (shown here when quiet; otherwise the host echoed them as
+// they came). True when it went well.
 bool reported(const PanelRun& run, bool quiet) {
     for (const std::string& refused : run.refused)
-        std::cerr << "error: the exporter's panel did not take: " << refused << '\n';
+        std::cerr << "error: the exporter's panel did not take: " << base::escapedText(refused) << '\n';
     if (quiet)
         printErrors(run.errors);
+    printErrors(run.failures);
     return run.ok();
 }
 
@@ -289,11 +363,18 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return kExitWritten;
     }
+    if (options.version)
+        return printVersion(options);
 
     // What the host does before the user opens the exporter: the plug-in
     // file, the scene and the exporter's master in it.
     headless::Host host;
     const std::string plugin = pluginFile(options);
+    // Nothing is read or written while an output names an input or another output.
+    if (std::string clash =
+            clashingFiles(outputsOf(options, options.output), inputsOf(options, plugin, nullptr));
+        !clash.empty())
+        return usageError(clash);
     if (!host.loadPlugin(plugin)) {
         // The host's message names the file and says why.
         std::cerr << "kshexport: "
@@ -306,6 +387,19 @@ int main(int argc, char** argv) {
     std::string output;
     if (!prepareScene(host, options, scene, output))
         return kExitFailed;
+    // A scene made without the exporter, and an object on its own, hold no
+    // choice of what to export: everything is.
+    bool exportAll = options.exportAll;
+    if (!options.scene.empty() && !scene.hadExporterData() && !exportAll) {
+        exportAll = true;
+        if (!options.quiet)
+            std::cerr << "info: " << base::escapedText(options.scene)
+                      << " holds no exporter settings: every object is exported as \"Mesh or Node\"\n";
+    }
+    // The default shape file and the object files are known now; still nothing is written.
+    if (std::string clash = clashingFiles(outputsOf(options, output), inputsOf(options, plugin, &host));
+        !clash.empty())
+        return usageError(clash);
 
     ExporterPanel panel(host);
     PanelRun opened;
@@ -318,7 +412,7 @@ int main(int argc, char** argv) {
         if (kamRows.back() < 0)
             return usageError("there is no sequence named " + kam.sequence);
     }
-    if (!reported(panel.configure(output, options.exportAll, seen.objects, options.sequences), options.quiet))
+    if (!reported(panel.configure(output, exportAll, seen.objects, options.sequences), options.quiet))
         return kExitFailed;
     // The save set now holds every choice of the command line; whatever else
     // is done with the panel before the export (another opening through
@@ -329,14 +423,14 @@ int main(int argc, char** argv) {
         if (drawn.kind == PanelPictureOutcome::Kind::NoSuchPage)
             return usageError(drawn.problem);
         if (drawn.kind == PanelPictureOutcome::Kind::Failed) {
-            std::cerr << "error: " << drawn.problem << '\n';
+            std::cerr << "error: " << base::escapedText(drawn.problem) << '\n';
             return kExitFailed;
         }
     }
 
     if (!options.sceneOut.empty()) {
         if (std::string error = scene.writeWithSettings(host, options.sceneOut); !error.empty()) {
-            std::cerr << "error: " << error << '\n';
+            std::cerr << "error: " << base::escapedText(error) << '\n';
             return kExitFailed;
         }
     }
@@ -354,6 +448,8 @@ int main(int argc, char** argv) {
     host.setEcho(nullptr);
     if (printer)
         printer->finish();
+    for (const std::string& warning : leftOutWarnings(host))
+        std::cerr << warning << '\n';
     bool ok = true;
     for (const PanelRun& run : runs)
         ok = reported(run, options.quiet) && ok;

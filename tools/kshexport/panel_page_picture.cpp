@@ -4,6 +4,7 @@
 #include "headless/picture/png_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -19,9 +20,20 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-bool offers(const Control& tabs, const std::string& item) {
-    return std::any_of(tabs.items.begin(), tabs.items.end(),
-                       [&](const std::string& each) { return trimmed(each) == trimmed(item); });
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The panel's own spelling of the tab the user named (letter case aside),
+// "" when it has none of that name.
+std::string offered(const Control& tabs, const std::string& item) {
+    for (const std::string& each : tabs.items)
+        if (sameIgnoringCase(trimmed(each), trimmed(item)))
+            return trimmed(each);
+    return {};
 }
 
 std::vector<const Control*> tabControls(const Panel& panel) {
@@ -73,22 +85,25 @@ PanelPictureOutcome writePanelPicture(headless::Host& host, const PanelPage& pag
     // The first tab control holds the panel's tabs; the later ones the
     // sub-pages of a tab, and a sub-page may share a tab's name ("Nodes").
     const std::vector<const Control*> tabs = tabControls(*known);
-    if (!offers(*tabs.front(), page.tab)) {
+    const std::string tabName = offered(*tabs.front(), page.tab);
+    if (tabName.empty()) {
         return {Kind::NoSuchPage, "the exporter's panel has no tab \"" + page.tab + "\"; its tabs are " +
                                       listed(tabs.front()->items)};
     }
     using namespace headless::act;
-    std::vector<headless::Action> actions{tab(page.tab)};
+    std::vector<headless::Action> actions{tab(tabName)};
     if (!page.subPage.empty()) {
         int occurrence = -1;
+        std::string subPageName;
         std::vector<std::string> subPages;
         for (std::size_t t = 0, seen = 0; t < tabs.size(); ++t) {
             if (t > 0) {
                 subPages.insert(subPages.end(), tabs[t]->items.begin(), tabs[t]->items.end());
             }
-            if (offers(*tabs[t], page.subPage)) {
+            if (const std::string name = offered(*tabs[t], page.subPage); !name.empty()) {
                 if (t > 0 && occurrence < 0) {
                     occurrence = static_cast<int>(seen);
+                    subPageName = name;
                 }
                 ++seen;
             }
@@ -97,7 +112,7 @@ PanelPictureOutcome writePanelPicture(headless::Host& host, const PanelPage& pag
             return {Kind::NoSuchPage, "the exporter's panel has no sub-page \"" + page.subPage +
                                           "\"; its sub-pages are " + listed(subPages)};
         }
-        actions.push_back(tab(page.subPage, occurrence));
+        actions.push_back(tab(subPageName, occurrence));
     }
     actions.push_back(click("Close"));
 

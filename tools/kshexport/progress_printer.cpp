@@ -1,5 +1,7 @@
 #include "progress_printer.h"
 
+#include "base/escaped_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <regex>
@@ -36,7 +38,9 @@ ProgressPrinter::int_type ProgressPrinter::overflow(int_type ch) {
     return ch;
 }
 
-void ProgressPrinter::line(const std::string& text) {
+// The lines name items, surfaces and files, whose names come from the scene.
+void ProgressPrinter::line(const std::string& raw) {
+    const std::string text = base::escapedText(raw);
     if (!m_bTerminal) {
         m_Out << text << '\n' << std::flush;
         return;

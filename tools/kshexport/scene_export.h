@@ -22,17 +22,26 @@ public:
     // out.
     std::string load(headless::Host& host, const std::string& server, const std::string& path,
                      const std::string& contentFolder, std::vector<std::string>& notes);
+    // The same for an object file opened on its own: a scene of its layers,
+    // each at its pivot and parented as the layers are.
+    std::string loadObject(headless::Host& host, const std::string& server, const std::string& path,
+                           std::vector<std::string>& notes);
 
     bool hadExporterData() const { return m_HadExporterData; }
     // The scene's file name without folders and extension, and ".ksh".
     std::string defaultOutput() const;
 
     // Writes the scene as it was read, with the exporter's block holding
-    // what master 0 saves. Answers the error, "" when written.
+    // what master 0 saves, and its object paths made to resolve from the
+    // folder it is written to. Answers the error, "" when written.
     std::string writeWithSettings(headless::Host& host, const std::string& path) const;
 
 private:
+    std::string addMaster(headless::Host& host, const std::string& server);
+
     std::string m_Path;
+    std::string m_SceneFolder;
+    std::string m_ContentFolder;
     std::string m_Server;
     headless::lws::Scene m_File;
     bool m_HadExporterData = false;

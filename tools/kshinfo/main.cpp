@@ -40,6 +40,7 @@ constexpr const char* kUsage =
     "  --frame SEQ:KEY    pose the nodes at key KEY of sequence SEQ (a name or an\n"
     "                     index) instead of their rest transforms\n"
     "  --nodes            draw the nodes' axes (x red, y green, z blue) and names\n"
+    "  --version          print the version of kshinfo\n"
     "  --help             print this text\n"
     "\n"
     "Exit status: 0 the file is whole and consistent (and the picture written), 1 it\n"
@@ -53,6 +54,7 @@ struct Options {
     bool json = false;
     std::optional<Kind> kind;
     bool help = false;
+    bool version = false;
     // --render and the options of the picture.
     std::optional<std::string> picture;
     std::optional<std::string> size;
@@ -126,6 +128,17 @@ std::optional<Kind> kindOfExtension(const std::string& file) {
     return kindNamed(extension);
 }
 
+#ifndef KESTREL_VERSION
+#define KESTREL_VERSION "unknown"
+#endif
+
+// What is wrong, and where to read more: the whole text would bury the line
+// that matters.
+int usageError(const std::string& problem) {
+    std::cerr << "kshinfo: " << problem << "\ntry 'kshinfo --help'\n";
+    return kExitUsage;
+}
+
 // Returns the options, or an error text for a usage error.
 std::optional<Options> parse(int argc, char** argv, std::string& error) {
     Options options;
@@ -134,6 +147,8 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--kind" || arg.starts_with("--kind=")) {
@@ -180,7 +195,7 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             haveFile = true;
         }
     }
-    if (!options.help && !haveFile) {
+    if (!options.help && !options.version && !haveFile) {
         error = "no FILE given";
         return std::nullopt;
     }
@@ -276,25 +291,24 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<Options> options = parse(argc, argv, error);
     if (!options) {
-        std::cerr << "kshinfo: " << error << "\n" << kUsage;
-        return kExitUsage;
+        return usageError(error);
     }
     if (options->help) {
         std::cout << kUsage;
         return kExitOk;
     }
+    if (options->version) {
+        std::cout << "kshinfo " KESTREL_VERSION "\n";
+        return kExitOk;
+    }
     const std::optional<Kind> kind = options->kind ? options->kind : kindOfExtension(options->file);
     if (!kind) {
-        std::cerr << "kshinfo: cannot tell the kind of " << options->file
-                  << " from its extension; give --kind ksh or --kind kam\n"
-                  << kUsage;
-        return kExitUsage;
+        return usageError("cannot tell the kind of " + options->file +
+                          " from its extension; give --kind ksh or --kind kam");
     }
     if (options->picture && *kind != Kind::Shape) {
-        std::cerr << "kshinfo: --render draws shape files only; " << options->file
-                  << " is read as a sequence file\n"
-                  << kUsage;
-        return kExitUsage;
+        return usageError("--render draws shape files only; " + options->file +
+                          " is read as a sequence file");
     }
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(options->file, bytes, error)) {

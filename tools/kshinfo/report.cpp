@@ -3,6 +3,8 @@
 #include "byte_cursor.h"
 #include "sequence_checks.h"
 
+#include "base/escaped_text.h"
+
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -52,17 +54,7 @@ std::string flagText(std::uint32_t flags, const std::vector<std::string>& names)
 
 // Names come from the file: show control bytes escaped rather than raw.
 std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+    return "\"" + base::escapedText(text, "\"\\") + "\"";
 }
 
 std::string point(const Point& p) {

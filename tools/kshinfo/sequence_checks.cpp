@@ -1,7 +1,9 @@
 #include "sequence_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace kshinfo {
@@ -91,7 +93,15 @@ private:
 void readSequenceBody(ByteCursor& cursor, Sequence& s, std::size_t index) {
     s.flags = cursor.u32();
     s.keyframeCount = cursor.i32();
+    const std::size_t durationAt = cursor.offset();
     s.duration = cursor.f32();
+    // The engine divides by the duration to find its place in the sequence.
+    if (!std::isfinite(s.duration) || !(s.duration > 0.0f)) {
+        std::ostringstream why;
+        why << "sequence " << index << ": its duration " << s.duration
+            << " is not a finite number of seconds above 0";
+        cursor.fail(durationAt, why.str());
+    }
     s.priority = cursor.i32();
     s.firstGroundKey = cursor.i32();
     s.groundKeyCount = cursor.i32();

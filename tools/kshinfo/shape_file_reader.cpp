@@ -3,7 +3,9 @@
 #include "byte_cursor.h"
 #include "sequence_checks.h"
 
+#include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,12 +198,42 @@ private:
     void readBounds() {
         enter("bounds");
         Bounds& b = m_info.bounds;
+        const std::size_t at = m_c32.offset();
         b.radius = m_c32.f32();
         b.cylinderRadius = m_c32.f32();
         b.center = readPoint();
         b.min = readPoint();
         b.max = readPoint();
+        finiteValue(at, "the shape", "radius", b.radius);
+        finiteValue(at + 4, "the shape", "cylinder radius", b.cylinderRadius);
+        finitePoint(at + 8, "the shape", "centre", b.center);
+        finitePoint(at + 20, "the shape", "lower bound", b.min);
+        finitePoint(at + 32, "the shape", "upper bound", b.max);
         guard();
+    }
+
+    // A position the engine computes with must be a number: an infinity or
+    // a NaN would be taken as one.
+    void finiteValue(std::size_t at, const std::string& owner, const std::string& what, float value) const {
+        if (!std::isfinite(value)) {
+            std::ostringstream why;
+            why << owner << ": its " << what << " " << value << " is not finite";
+            m_c32.fail(at, why.str());
+        }
+    }
+
+    void finitePoint(std::size_t at, const std::string& owner, const std::string& what,
+                     const Point& p) const {
+        finiteValue(at, owner, what + " x", p.x);
+        finiteValue(at + 4, owner, what + " y", p.y);
+        finiteValue(at + 8, owner, what + " z", p.z);
+    }
+
+    void finitePoints(std::size_t at, const std::string& owner, const std::string& what,
+                      const std::vector<Point>& points) const {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            finitePoint(at + i * 12, owner, what + " " + std::to_string(i), points[i]);
+        }
     }
 
     Point readPoint() {
@@ -398,7 +430,12 @@ private:
         // One rest rotation (16-bit area) and one rest translation (32-bit
         // area) per node.
         readQuats(m_c16.checkCount(c.nodes, 8, "rest rotations"), m_info.restRotations);
+        const std::size_t restAt = m_c32.offset();
         readPoints(m_c32.checkCount(c.nodes, 12, "rest translations"), m_info.restTranslations);
+        for (std::size_t i = 0; i < m_info.restTranslations.size(); ++i) {
+            finitePoint(restAt + i * 12, "node " + std::to_string(i), "rest translation",
+                        m_info.restTranslations[i]);
+        }
         readPoints(m_c32.checkCount(c.nodeTranslations, 12, "node translations"), m_info.nodeTranslations);
         readQuats(m_c16.checkCount(c.nodeRotations, 8, "node rotations"), m_info.nodeRotations);
         guard();
@@ -502,11 +539,16 @@ private:
         mesh.boundsMax = readPoint();
         mesh.center = readPoint();
         mesh.radius = m_c32.i32();
+        finitePoint(at + 12, owner, "lower bound", mesh.boundsMin);
+        finitePoint(at + 24, owner, "upper bound", mesh.boundsMax);
+        finitePoint(at + 36, owner, "centre", mesh.center);
         optionalIndex(at, owner, "parent mesh", mesh.parentMesh, m_info.counts.meshes, "meshes");
 
         mesh.vertexCount = m_c32.i32();
         const std::size_t vertices = m_c32.checkCount(mesh.vertexCount, 12, "vertices of " + owner);
+        const std::size_t verticesAt = m_c32.offset();
         readPoints(vertices, mesh.vertices);
+        finitePoints(verticesAt, owner, "vertex", mesh.vertices);
         mesh.texCoordCount = m_c32.i32();
         m_c32.skip(m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner) * 8);
         readPoints(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner), mesh.normals);

@@ -6,6 +6,7 @@
 #include "headless/files/scene_loader.h"
 #include "headless/host.h"
 #include "lw_services.h"
+#include "support/samples.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,9 @@ namespace files_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path sample(const std::string& relative) {
-    return fs::path(KESTREL_SHARED_DIR) / "samples/lightwave" / relative;
-}
+inline fs::path sample(const std::string& relative) { return kestrel_test::samplePath(relative); }
 
-inline std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string readText(const fs::path& path) { return kestrel_test::readFixtureText(path); }
 
 inline void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());

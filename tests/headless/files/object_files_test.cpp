@@ -13,7 +13,16 @@ using namespace files_test;
 
 class ObjectFilesTest : public FilesTest {};
 
-TEST_F(ObjectFilesTest, EverySampleObjectLoadsWhole) {
+// The tests of this fixture that read the shared sample files.
+class ObjectFilesSamples : public ObjectFilesTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        ObjectFilesTest::SetUp();
+    }
+};
+
+TEST_F(ObjectFilesSamples, EverySampleObjectLoadsWhole) {
     struct Case {
         const char* file;
         int points, polygons, surfaces, uvMaps, images;
@@ -94,7 +103,7 @@ TEST_F(ObjectFilesTest, EverySampleObjectLoadsWhole) {
     }
 }
 
-TEST_F(ObjectFilesTest, ImageLayersKeepProjectionAxisPlacementMapAndImage) {
+TEST_F(ObjectFilesSamples, ImageLayersKeepProjectionAxisPlacementMapAndImage) {
     // The clips' file names are kept as stored: the earth's with a drive
     // and the folders of the machine it was made on.
     const std::string earth = "/MappingModes/";
@@ -151,7 +160,7 @@ TEST_F(ObjectFilesTest, ImageLayersKeepProjectionAxisPlacementMapAndImage) {
     }
 }
 
-TEST_F(ObjectFilesTest, SurfaceChannelsAreTheFilesAndTheRestTheHostsDefaults) {
+TEST_F(ObjectFilesSamples, SurfaceChannelsAreTheFilesAndTheRestTheHostsDefaults) {
     struct Case {
         const char* file;
         const char* channel;
@@ -191,7 +200,7 @@ TEST_F(ObjectFilesTest, SurfaceChannelsAreTheFilesAndTheRestTheHostsDefaults) {
     EXPECT_EQ(surfaces().getInt(glass, "AlphaOptions"), 0);
 }
 
-TEST_F(ObjectFilesTest, SubpatchCagesAndVertexMapsOfEveryKindAreKept) {
+TEST_F(ObjectFilesSamples, SubpatchCagesAndVertexMapsOfEveryKindAreKept) {
     const LWItemID cage = loadObject(sample("objects/Subdivision.lwo"));
     LWMeshInfo* mesh = objects().meshInfo(cage, 1);
     ASSERT_NE(mesh, nullptr);
@@ -222,7 +231,7 @@ TEST_F(ObjectFilesTest, SubpatchCagesAndVertexMapsOfEveryKindAreKept) {
     mesh->release(mesh);
 }
 
-TEST_F(ObjectFilesTest, ACornersOwnUVReplacesThePointsOnThatPolygonOnly) {
+TEST_F(ObjectFilesSamples, ACornersOwnUVReplacesThePointsOnThatPolygonOnly) {
     // Point 13 of the sphere has u = 1 in the map and u = 0 on polygon 36.
     const LWItemID object = loadObject(sample("objects/MappingModes/earth_uv_cylindrical_y.lwo"));
     const headless::Geometry& g = scene.item(object).geometry;
@@ -237,7 +246,7 @@ TEST_F(ObjectFilesTest, ACornersOwnUVReplacesThePointsOnThatPolygonOnly) {
     mesh->release(mesh);
 }
 
-TEST_F(ObjectFilesTest, WhatIsLeftOutIsNoted) {
+TEST_F(ObjectFilesSamples, WhatIsLeftOutIsNoted) {
     // A surface whose source is not in the file.
     loadObject(sample("objects/concave_polygon.lwo"));
     EXPECT_TRUE(noted("its source \"test\" is not in the file")) << ::testing::PrintToString(notes);
@@ -316,7 +325,7 @@ TEST_F(ObjectFilesTest, ALayerIsChosenByNumberAndNamedAfterItsFileAndLayer) {
     }
 }
 
-TEST_F(ObjectFilesTest, UnreadableFilesAreErrorsNamingTheFileAndThePlace) {
+TEST_F(ObjectFilesSamples, UnreadableFilesAreErrorsNamingTheFileAndThePlace) {
     const std::string box = readText(sample("objects/boxuv.lwo"));
     struct Case {
         const char* name;

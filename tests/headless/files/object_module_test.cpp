@@ -53,7 +53,16 @@ protected:
     }
 };
 
-TEST_F(ObjectModuleTest, PolygonsOfTheSampleObjectsExportAsTriangles) {
+// The tests of this fixture that read the shared sample files.
+class ObjectModuleSamples : public ObjectModuleTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        ObjectModuleTest::SetUp();
+    }
+};
+
+TEST_F(ObjectModuleSamples, PolygonsOfTheSampleObjectsExportAsTriangles) {
     struct Case {
         const char* file;
         size_t triangles;

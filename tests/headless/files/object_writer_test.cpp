@@ -100,7 +100,16 @@ TEST_F(ObjectWriterTest, AnObjectComesBackWithEverythingTheSceneKeepsOfIt) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(ObjectWriterTest, SampleObjectsComeBackTheSameAndWriteTheSameBytesTwice) {
+// The tests of this fixture that read the shared sample files.
+class ObjectWriterSamples : public ObjectWriterTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        ObjectWriterTest::SetUp();
+    }
+};
+
+TEST_F(ObjectWriterSamples, SampleObjectsComeBackTheSameAndWriteTheSameBytesTwice) {
     for (const char* name : {"objects/boxuv.lwo", "objects/box_2uv_1unused.lwo", "objects/Subdivision.lwo",
                              "objects/transparency.lwo", "objects/MappingModes/earth_uv_cylindrical_y.lwo",
                              "objects/concave_polygon.lwo"}) {

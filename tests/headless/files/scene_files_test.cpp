@@ -80,7 +80,16 @@ TEST_F(SceneFilesTest, ItemsKeepTheNumbersGivenAndNewOnesTakeTheNextFree) {
     EXPECT_EQ(scene.items.size(), 8u);
 }
 
-TEST_F(SceneFilesTest, EverySampleSceneLoadsWithItsTimingAndMotion) {
+// The tests of this fixture that read the shared sample files.
+class SceneFilesSamples : public SceneFilesTest {
+protected:
+    void SetUp() override {
+        KESTREL_SKIP_WITHOUT_SAMPLES();
+        SceneFilesTest::SetUp();
+    }
+};
+
+TEST_F(SceneFilesSamples, EverySampleSceneLoadsWithItsTimingAndMotion) {
     // z not worked out where it is NaN.
     struct At {
         double time, x, z;
@@ -272,7 +281,7 @@ AddNullObject 10000003 Goal
         << ::testing::PrintToString(notes);
 }
 
-TEST_F(SceneFilesTest, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndThePath) {
+TEST_F(SceneFilesSamples, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndThePath) {
     // Written, not copied: a copy of the read-only sample could not be
     // removed afterwards on Windows.
     const std::string cube = readText(sample("scenes/simple_cube.lwo"));
@@ -357,7 +366,7 @@ TEST_F(SceneFilesTest, ScenesMadeAnyOtherWayAreCheckedLikeFiles) {
     }
 }
 
-TEST_F(SceneFilesTest, TheExportersBlockIsWrittenBackAndEveryOtherLineKept) {
+TEST_F(SceneFilesSamples, TheExportersBlockIsWrittenBackAndEveryOtherLineKept) {
     const fs::path original = sample("scenes/move_x.lws");
     const headless::files::SceneLoad loaded = load(original);
     ASSERT_TRUE(loaded.ok());

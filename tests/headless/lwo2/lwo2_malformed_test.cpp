@@ -35,7 +35,9 @@ const Place* topChunkHolding(const std::vector<Place>& places, size_t offset) {
     return nullptr;
 }
 
-TEST(Lwo2Malformed, TruncatedFilesAreRefusedWhereTheyEnd) {
+using Lwo2MalformedSamples = kestrel_test::SamplesTest;
+
+TEST_F(Lwo2MalformedSamples, TruncatedFilesAreRefusedWhereTheyEnd) {
     std::mt19937 random(20240611);
     for (const std::string& name : lwo2test::sampleFiles()) {
         SCOPED_TRACE(name);
@@ -83,7 +85,7 @@ TEST(Lwo2Malformed, TruncatedFilesAreRefusedWhereTheyEnd) {
     }
 }
 
-TEST(Lwo2Malformed, ChunksLargerThanTheirParentAreRefused) {
+TEST_F(Lwo2MalformedSamples, ChunksLargerThanTheirParentAreRefused) {
     for (const std::string& name : lwo2test::sampleFiles()) {
         SCOPED_TRACE(name);
         const Bytes whole = lwo2test::readBytes(lwo2test::samplePath(name));
@@ -107,7 +109,7 @@ TEST(Lwo2Malformed, ChunksLargerThanTheirParentAreRefused) {
     }
 }
 
-TEST(Lwo2Malformed, ChangedSizesAreCaughtByTheFieldsThatNoLongerFit) {
+TEST_F(Lwo2MalformedSamples, ChangedSizesAreCaughtByTheFieldsThatNoLongerFit) {
     struct Case {
         const char* file;
         const char* path; // the chunk whose size is changed: the first of that path
@@ -285,7 +287,7 @@ TEST(Lwo2Malformed, HeadersAndLayerLinksThatCannotBeRead) {
     EXPECT_EQ(missingFile.error, std::string(KESTREL_TEST_TMP) + "/no-such-object.lwo: cannot open the file");
 }
 
-TEST(Lwo2Malformed, RandomDamageNeverReadsPastTheEnd) {
+TEST_F(Lwo2MalformedSamples, RandomDamageNeverReadsPastTheEnd) {
     // Run under the address sanitizer this is the check that matters; here it
     // also asks that every refusal says where.
     std::mt19937 random(7);

@@ -238,7 +238,9 @@ Object load(const std::string& file) {
     return read.object;
 }
 
-TEST(Lwo2Samples, EachHoldsWhatItsBytesSay) {
+using Lwo2Samples = kestrel_test::SamplesTest;
+
+TEST_F(Lwo2Samples, EachHoldsWhatItsBytesSay) {
     ASSERT_EQ(std::size(kSamples), lwo2test::sampleFiles().size());
     for (const SampleFact& fact : kSamples) {
         SCOPED_TRACE(fact.file);
@@ -320,7 +322,7 @@ struct ImageLayerFact {
     const char* referenceObject;
 };
 
-TEST(Lwo2Samples, ImageLayersGiveProjectionPlacementAndImage) {
+TEST_F(Lwo2Samples, ImageLayersGiveProjectionPlacementAndImage) {
     const ImageLayerFact facts[] = {
         {"objects/box_2uv_1unused.lwo", 5, 2, "testUV0", {0, 0, 0}, {1, 1, 1}, 1.0f, ""},
         {"objects/boxuv.lwo", 5, 2, "Texture", {0, 0, 0}, {1, 1, 1}, 1.0f, ""},
@@ -390,7 +392,7 @@ TEST(Lwo2Samples, ImageLayersGiveProjectionPlacementAndImage) {
     }
 }
 
-TEST(Lwo2Samples, SurfaceChannelsKeepTheirValues) {
+TEST_F(Lwo2Samples, SurfaceChannelsKeepTheirValues) {
     {
         const Object o = load("objects/sphere_with_mat_gloss_10pc.lwo");
         const Surface& s = o.surfaces.at(0);
@@ -447,7 +449,7 @@ TEST(Lwo2Samples, SurfaceChannelsKeepTheirValues) {
     }
 }
 
-TEST(Lwo2Samples, PerPolygonValuesOverrideAtTheSeam) {
+TEST_F(Lwo2Samples, PerPolygonValuesOverrideAtTheSeam) {
     // The cylindrical seam: point 13 is at u = 1 in the map but u = 0 on polygon 36.
     const Object o = load("objects/MappingModes/earth_uv_cylindrical_y.lwo");
     const Layer& layer = o.layers.at(0);
@@ -464,7 +466,7 @@ TEST(Lwo2Samples, PerPolygonValuesOverrideAtTheSeam) {
     EXPECT_NEAR(seam->values[1], 0.017037f, 1e-6);
 }
 
-TEST(Lwo2Samples, RepeatedCornersKeepOneRecordEach) {
+TEST_F(Lwo2Samples, RepeatedCornersKeepOneRecordEach) {
     // The keyhole polygon visits points 30 and 31 twice; so do its normals.
     const Object o = load("objects/concave_polygon.lwo");
     const Layer& layer = o.layers.at(0);
@@ -478,7 +480,7 @@ TEST(Lwo2Samples, RepeatedCornersKeepOneRecordEach) {
     EXPECT_EQ(normals.options, (MapOptions{0, 6}));
 }
 
-TEST(Lwo2Samples, SketchColourTagsAreLeftOutWithANote) {
+TEST_F(Lwo2Samples, SketchColourTagsAreLeftOutWithANote) {
     const ReadResult read = readLwo2File(samplePath("scenes/simple_cube.lwo"));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.notes, std::vector<std::string>{samplePath("scenes/simple_cube.lwo") +
@@ -488,7 +490,7 @@ TEST(Lwo2Samples, SketchColourTagsAreLeftOutWithANote) {
     EXPECT_EQ(read.object.layers[0].polygons[0].surface, 1u);
 }
 
-TEST(Lwo2Samples, SubdivisionCageKeepsItsLevels) {
+TEST_F(Lwo2Samples, SubdivisionCageKeepsItsLevels) {
     const Object o = load("objects/Subdivision.lwo");
     const PolygonMap& levels = o.layers.at(0).polygonMaps.at(0);
     EXPECT_EQ(levels.dimension, 1);

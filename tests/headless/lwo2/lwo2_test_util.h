@@ -3,6 +3,8 @@
 // locate chunks with the code they test).
 #pragma once
 
+#include "support/samples.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -17,9 +19,7 @@ namespace lwo2test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline std::string samplePath(const std::string& relative) {
-    return std::string(KESTREL_SHARED_DIR) + "/samples/lightwave/" + relative;
-}
+inline std::string samplePath(const std::string& relative) { return kestrel_test::samplePath(relative).string(); }
 
 // Every LWO2 object among the shared samples.
 inline const std::vector<std::string>& sampleFiles() {
@@ -41,10 +41,7 @@ inline const std::vector<std::string>& sampleFiles() {
     return files;
 }
 
-inline Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline Bytes readBytes(const std::string& path) { return kestrel_test::readFixtureBytes(path); }
 
 // --- building files by hand ------------------------------------------------
 

@@ -32,7 +32,9 @@ void expectWellFormed(const Bytes& file) {
     }
 }
 
-TEST(Lwo2Writer, EverySampleReadsBackEqual) {
+using Lwo2WriterSamples = kestrel_test::SamplesTest;
+
+TEST_F(Lwo2WriterSamples, EverySampleReadsBackEqual) {
     for (const std::string& name : lwo2test::sampleFiles()) {
         SCOPED_TRACE(name);
         const ReadResult first = readLwo2File(lwo2test::samplePath(name));
@@ -254,7 +256,8 @@ TEST(Lwo2Writer, WritesAFileThatReadsBack) {
     EXPECT_EQ(back.object.surfaces, richObject().surfaces);
     EXPECT_EQ(back.object.layers.at(1), richObject().layers.at(1));
     EXPECT_EQ(writeLwo2File(richObject(), std::string(KESTREL_TEST_TMP) + "/no/such/folder/x.lwo"),
-              std::string(KESTREL_TEST_TMP) + "/no/such/folder/x.lwo: cannot create the file");
+              "cannot open " + std::string(KESTREL_TEST_TMP) +
+                  "/no/such/folder/x.lwo for writing: No such file or directory");
 }
 
 TEST(Lwo2Writer, RefusesWhatAFileCannotHold) {

@@ -146,9 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.lws:9: Pre/PostBehavior: expected 2 values, found 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using DamagedSceneSamples = kestrel_test::SamplesTest;
+
 // Real scenes cut short after every line load or give a located message,
 // never anything else; so do the three revisions with any one line missing.
-TEST(DamagedScene, EveryCutAndEveryMissingLine) {
+TEST_F(DamagedSceneSamples, EveryCutAndEveryMissingLine) {
     const std::regex located(R"(^cut\.lws:[0-9]+: .+)");
     for (const auto& entry : std::filesystem::directory_iterator(lws_test::sampleScene(""))) {
         if (entry.path().extension() != ".lws") {
@@ -177,7 +179,7 @@ TEST(DamagedScene, EveryCutAndEveryMissingLine) {
 }
 
 // Single bytes of a real scene changed into ones that matter to the syntax.
-TEST(DamagedScene, ChangedBytes) {
+TEST_F(DamagedSceneSamples, ChangedBytes) {
     const std::regex located(R"(^cut\.lws:[0-9]+: .+)");
     const std::string text = lws_test::fileText(lws_test::sampleScene("move_xz_bezier.lws"));
     const std::string replacements = "{}\n\r\t -.019eEKa\"";

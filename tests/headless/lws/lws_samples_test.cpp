@@ -30,7 +30,7 @@ struct SceneCase {
     int currentFrame;
 };
 
-class SampleScene : public ::testing::TestWithParam<SceneCase> {};
+class SampleScene : public kestrel_test::SamplesTestWithParam<SceneCase> {};
 
 TEST_P(SampleScene, LoadsItemsRangesAndHandlers) {
     const SceneCase& c = GetParam();
@@ -118,7 +118,7 @@ struct EnvelopeCase {
     int post;
 };
 
-class SampleEnvelope : public ::testing::TestWithParam<EnvelopeCase> {};
+class SampleEnvelope : public kestrel_test::SamplesTestWithParam<EnvelopeCase> {};
 
 TEST_P(SampleEnvelope, KeysAsWritten) {
     const EnvelopeCase& c = GetParam();
@@ -245,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             1}));
 
-TEST(SampleEnvelope, PostBehaviourOfEachScene) {
+using SceneEnvelopeSamples = kestrel_test::SamplesTest;
+
+TEST_F(SceneEnvelopeSamples, PostBehaviourOfEachScene) {
     const std::pair<const char*, int> cases[] = {{"move_x_post_reset.lws", 0},
                                                  {"move_x_post_constant.lws", 1},
                                                  {"move_x_post_repeat.lws", 2},
@@ -261,7 +263,7 @@ TEST(SampleEnvelope, PostBehaviourOfEachScene) {
 
 // The same scene saved as revisions 5, 3 and 2 reads as the same model,
 // but for the precision revision 2 writes its numbers with.
-TEST(SampleEnvelope, OlderRevisionsGiveTheSameMotion) {
+TEST_F(SceneEnvelopeSamples, OlderRevisionsGiveTheSameMotion) {
     const Scene newest = readSample("move_x.lws");
     for (const char* file : {"move_x_oldformat_6.lws", "move_x_oldformat_56.lws"}) {
         const Scene older = readSample(file);

@@ -13,7 +13,9 @@ namespace {
 const LWBlockIdent kVersion = {LW_FOURCC('V', 'E', 'R', 'S'), "Version"};
 const LWBlockIdent kVersionOnly[] = {kVersion, {0, nullptr}};
 
-TEST(LwsState, HandlerDataRoundTripsThroughTheScene) {
+using LwsStateSamples = kestrel_test::SamplesTest;
+
+TEST_F(LwsStateSamples, HandlerDataRoundTripsThroughTheScene) {
     headless::SaveStream out(headless::Encoding::Text);
     out.beginBlock(kVersion, true);
     out.i4(17);

@@ -4,6 +4,7 @@
 
 #include "headless/lws/lws_model.h"
 #include "headless/lws/lws_reader.h"
+#include "support/samples.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,10 @@
 namespace lws_test {
 
 inline std::filesystem::path sampleScene(const std::string& name) {
-    return std::filesystem::path(KESTREL_SHARED_DIR) / "samples/lightwave/scenes" / name;
+    return kestrel_test::samplePath("scenes/" + name);
 }
 
-inline std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string fileText(const std::filesystem::path& path) { return kestrel_test::readFixtureText(path); }
 
 // Reads `text`, failing the test with the reader's message when it fails.
 inline headless::lws::Scene mustRead(const std::string& text, const std::string& name = "test.lws") {

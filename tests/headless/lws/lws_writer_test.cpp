@@ -42,7 +42,9 @@ std::string withLines(const std::string& text, size_t at, const std::vector<std:
 
 const std::vector<std::string> kSettings = {"{ Version", "  17", "}", "0", "0.5", "\"Default set\"", "1"};
 
-TEST(LwsWriter, UnchangedScenesAreByteForByte) {
+using LwsWriterSamples = kestrel_test::SamplesTest;
+
+TEST_F(LwsWriterSamples, UnchangedScenesAreByteForByte) {
     for (const auto& entry : std::filesystem::directory_iterator(sampleScene(""))) {
         if (entry.path().extension() == ".lws") {
             const std::string text = fileText(entry.path());
@@ -54,7 +56,7 @@ TEST(LwsWriter, UnchangedScenesAreByteForByte) {
     }
 }
 
-TEST(LwsWriter, AddsAMasterHandlerBeforeTheFirstItem) {
+TEST_F(LwsWriterSamples, AddsAMasterHandlerBeforeTheFirstItem) {
     const std::string original = fileText(sampleScene("move_x.lws"));
     const Scene scene = mustRead(original);
     const headless::lws::WriteResult written =
@@ -101,7 +103,7 @@ TEST(LwsWriter, AMasterHandlerNeverGoesInsideAnotherBlock) {
     EXPECT_EQ(back.plugins[1].lines, kSettings);
 }
 
-TEST(LwsWriter, ReplacesTheBlockOfTheSameServerOnly) {
+TEST_F(LwsWriterSamples, ReplacesTheBlockOfTheSameServerOnly) {
     const std::string original = fileText(sampleScene("move_x_oldformat_6.lws"));
     const Scene scene = mustRead(original);
     const auto first = writeLws(scene, block("MasterHandler", "Kestrel Exporter", kSettings));
@@ -134,7 +136,7 @@ struct ItemCase {
     size_t pluginIndex;
 };
 
-class LwsWriterItem : public ::testing::TestWithParam<ItemCase> {};
+class LwsWriterItem : public kestrel_test::SamplesTestWithParam<ItemCase> {};
 
 TEST_P(LwsWriterItem, AddsTheBlockToTheItemsSection) {
     const ItemCase& c = GetParam();
@@ -152,7 +154,7 @@ TEST_P(LwsWriterItem, AddsTheBlockToTheItemsSection) {
     EXPECT_EQ(plugins[c.pluginIndex].lines, (std::vector<std::string>{"4", "\"label\""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LwsWriterItem,
+INSTANTIATE_TEST_SUITE_P(Samples, LwsWriterItem,
                          ::testing::Values(
                              // Before the object's ShadowOptions line (204).
                              ItemCase{"ObjectBeforeShadowOptions", 0x10000000, "CustomObjHandler", 203, 0, 0},
@@ -174,7 +176,7 @@ TEST(LwsWriter, NewLinesTakeTheFilesLineEnds) {
     EXPECT_EQ(other.text, text + "\r\nPlugin ImageFilterHandler 1 Glow\r\nEndPlugin\r\n"); // at the end
 }
 
-TEST(LwsWriter, RefusesBlocksThatWouldNotReadBack) {
+TEST_F(LwsWriterSamples, RefusesBlocksThatWouldNotReadBack) {
     const Scene scene = mustRead(fileText(sampleScene("move_x.lws")));
     const std::pair<PluginBlock, std::string> cases[] = {
         {block("MasterHandler", "X", {"1", " EndPlugin"}), "line 2 of the plug-in data would end the block"},
@@ -194,7 +196,7 @@ TEST(LwsWriter, RefusesBlocksThatWouldNotReadBack) {
               "the scene has no lines to write back; it must come from readLws");
 }
 
-TEST(LwsWriter, WritesAndReadsAFile) {
+TEST_F(LwsWriterSamples, WritesAndReadsAFile) {
     const auto path = std::filesystem::path(KESTREL_TEST_TMP) / "lws_writer_round_trip.lws";
     const Scene scene = mustRead(fileText(sampleScene("move_xz_bezier.lws")));
     const auto written = writeLws(scene, block("MasterHandler", "Kestrel Exporter", kSettings));

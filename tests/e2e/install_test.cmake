@@ -1,0 +1,31 @@
+# The installed tools work from any folder: installs the build into a fresh
+# prefix, then exports the embedded demo from a folder of its own and reads
+# it back with the installed kshinfo.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/elsewhere")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${WORK}/prefix"
+                RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(file bin/kshexport bin/kshinfo lib/kestrel/KestrelKSHExporter.p)
+  if(NOT EXISTS "${WORK}/prefix/${file}")
+    message(FATAL_ERROR "the install has no ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND "${WORK}/prefix/bin/kshexport" --quiet
+                WORKING_DIRECTORY "${WORK}/elsewhere" RESULT_VARIABLE failed ERROR_VARIABLE err)
+if(failed OR NOT EXISTS "${WORK}/elsewhere/demo.ksh")
+  message(FATAL_ERROR "the installed kshexport did not export the demo: ${err}")
+endif()
+execute_process(COMMAND "${WORK}/prefix/bin/kshexport" --version
+                WORKING_DIRECTORY "${WORK}/elsewhere" OUTPUT_VARIABLE version)
+if(NOT version MATCHES "prefix/lib/kestrel/KestrelKSHExporter.p")
+  message(FATAL_ERROR "the installed kshexport runs another plug-in file: ${version}")
+endif()
+execute_process(COMMAND "${WORK}/prefix/bin/kshinfo" demo.ksh
+                WORKING_DIRECTORY "${WORK}/elsewhere" RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "the installed kshinfo did not read the demo")
+endif()
+file(REMOVE_RECURSE "${WORK}")
