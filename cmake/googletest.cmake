@@ -11,6 +11,8 @@ if(NOT GTest_FOUND)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(${KESTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # Not our code: built without the project's warnings-as-errors.
+  # As with the machine's library, the mock headers come with GoogleTest's.
+  target_include_directories(gtest SYSTEM INTERFACE ${KESTREL_GOOGLETEST_SOURCE}/googlemock/include)
   foreach(target IN ITEMS gtest gtest_main gmock gmock_main)
     set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "")
     if(NOT TARGET GTest::${target})

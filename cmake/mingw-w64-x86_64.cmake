@@ -24,10 +24,13 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # Wine with a prefix of the build's own, quiet and without a display; the
 # top-level list makes the prefix at configure time, before anything runs.
 find_program(KESTREL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(KESTREL_WINE)
+find_program(KESTREL_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(KESTREL_WINE AND KESTREL_WINESERVER)
   set(KESTREL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(KESTREL_WINE_ENVIRONMENT
+      WINEPREFIX=${KESTREL_WINEPREFIX} WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES=mscoree,mshtml=)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      /usr/bin/env WINEPREFIX=${KESTREL_WINEPREFIX} WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES=mscoree,mshtml=
-      ${KESTREL_WINE})
+      /usr/bin/env ${KESTREL_WINE_ENVIRONMENT} KESTREL_WINE=${KESTREL_WINE} KESTREL_WINESERVER=${KESTREL_WINESERVER}
+      /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 endif()
 

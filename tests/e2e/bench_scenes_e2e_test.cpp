@@ -97,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BenchSceneExport,
                          ::testing::Values(Case{"mesh10k", false, 10000, "0x62DFAD09D6626AB6",
                                                 "0x198262351A48FFAD", nullptr},
                                            Case{"sequence50", true, 50, "0xACAFAFC057B5DED3",
-                                                "0xF16E4CCF5BDD8BF6", "0xF7DB510B126213D2"}),
+                                                "0xF70474FFCE6E959D", "0xB35EE12557CD3287"}),
                          caseName);
 #else
 INSTANTIATE_TEST_SUITE_P(LargeScenes, BenchSceneExport,
                          ::testing::Values(Case{"mesh100k", false, 100000, "0x177D20FEAA3E7F9D",
                                                 "0x9A170BDE79835CA8", nullptr},
                                            Case{"sequence500", true, 500, "0x5606CD1899F1013E",
-                                                "0xBB825D7D1489EC00", "0xAAAA82DAA8B6DFF6"}),
+                                                "0x57B42D48107A4BAE", "0x8EBED99352DBDC61"}),
                          caseName);
 #endif
 

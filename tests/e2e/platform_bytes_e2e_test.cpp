@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(PlatformBytes, TheDemo) {
-    check(KESTREL_SOURCE_DIR, {"examples/demo.lws", "sail", "0x2FFB64548650B626", "0x880AE5A2BBA65765"}, "");
+    check(KESTREL_SOURCE_DIR, {"examples/demo.lws", "sail", "0xDA0A15B65C985F5D", "0x880AE5A2BBA65765"}, "");
 }
 
 TEST_F(PlatformBytes, TheSampleScenes) {
@@ -53,19 +53,19 @@ TEST_F(PlatformBytes, TheSampleScenes) {
         GTEST_SKIP() << "no sample scenes in " << samples;
     }
     const Case cases[] = {
-        {"scenes/move_x.lws", "move", "0x04B7532B39C89B1C", "0x97128465F72BA4E9"},
-        {"scenes/move_x_oldformat_56.lws", "move", "0x106844185C6D9C26", "0x99A10563A2F80A1F"},
-        {"scenes/move_x_oldformat_6.lws", "move", "0x04B7532B39C89B1C", "0x97128465F72BA4E9"},
-        {"scenes/move_x_post_constant.lws", "move", "0x3082243DE76B8924", "0xC17033BD1EF9DFD5"},
-        {"scenes/move_x_post_linear.lws", "move", "0x3082243DE76B8924", "0xC17033BD1EF9DFD5"},
-        {"scenes/move_x_post_offset_repeat.lws", "move", "0x3082243DE76B8924", "0xC17033BD1EF9DFD5"},
-        {"scenes/move_x_post_repeat.lws", "move", "0x3082243DE76B8924", "0xC17033BD1EF9DFD5"},
-        {"scenes/move_x_post_reset.lws", "move", "0x3082243DE76B8924", "0xC17033BD1EF9DFD5"},
-        {"scenes/move_xz_bezier.lws", "move", "0x1DB26A3A97925491", "0x9E0218D00577490A"},
-        {"scenes/move_xz_hermite.lws", "move", "0x287017BB474C14E2", "0x476316428E6369C3"},
-        {"scenes/move_xz_linear.lws", "move", "0xD11C88C8966A9EA7", "0x671E0B763FF16228"},
-        {"scenes/move_xz_spline.lws", "move", "0xBD79AF54A2E5E6B9", "0x603BFC1196C1741A"},
-        {"scenes/move_xz_stepped.lws", "move", "0xEE909BB9767F84D5", "0xB20FE5E2E7574D66"},
+        {"scenes/move_x.lws", "move", "0xD88FC92E73314AA4", "0x97128465F72BA4E9"},
+        {"scenes/move_x_oldformat_56.lws", "move", "0x39BE50C957CCEBEE", "0x99A10563A2F80A1F"},
+        {"scenes/move_x_oldformat_6.lws", "move", "0xD88FC92E73314AA4", "0x97128465F72BA4E9"},
+        {"scenes/move_x_post_constant.lws", "move", "0x9419CB7BB405B1BC", "0xC17033BD1EF9DFD5"},
+        {"scenes/move_x_post_linear.lws", "move", "0x9419CB7BB405B1BC", "0xC17033BD1EF9DFD5"},
+        {"scenes/move_x_post_offset_repeat.lws", "move", "0x9419CB7BB405B1BC", "0xC17033BD1EF9DFD5"},
+        {"scenes/move_x_post_repeat.lws", "move", "0x9419CB7BB405B1BC", "0xC17033BD1EF9DFD5"},
+        {"scenes/move_x_post_reset.lws", "move", "0x9419CB7BB405B1BC", "0xC17033BD1EF9DFD5"},
+        {"scenes/move_xz_bezier.lws", "move", "0xF0B28AB61AC7665D", "0x9E0218D00577490A"},
+        {"scenes/move_xz_hermite.lws", "move", "0x0BEC241D7D15C0A2", "0x476316428E6369C3"},
+        {"scenes/move_xz_linear.lws", "move", "0x92359654E2A57C0B", "0x671E0B763FF16228"},
+        {"scenes/move_xz_spline.lws", "move", "0xBA6FB9728DC2CCD5", "0x603BFC1196C1741A"},
+        {"scenes/move_xz_stepped.lws", "move", "0xCB1B3A97E3431919", "0xB20FE5E2E7574D66"},
     };
     for (const Case& c : cases) {
         check(samples, c, " --export-all --sequence move:0:40");

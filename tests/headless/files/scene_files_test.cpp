@@ -8,6 +8,7 @@
 #include "headless/lwo2/lwo2_writer.h"
 #include "headless/lws/lws_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -295,7 +296,7 @@ TEST_F(SceneFilesSamples, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndTheP
         {"LoadObjectLayer 1 10000000 Objects/nothere.lwo", "cannot find object file 'Objects/nothere.lwo'"},
         {"LoadObjectLayer 3 10000000 cube.lwo",
          (folder / "cube.lwo").generic_string() + ": there is no layer 3 (the file's layers: 1)"},
-        {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").lexically_normal().string() + ": "},
+        {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").generic_string() + ": "},
     };
     for (const Case& c : cases) {
         const fs::path file = folder / "broken.lws";
@@ -304,7 +305,10 @@ TEST_F(SceneFilesSamples, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndTheP
         const headless::files::SceneLoad loaded = headless::files::loadSceneFile(fresh, file);
         EXPECT_FALSE(loaded.ok()) << c.declaration;
         EXPECT_EQ(loaded.error.rfind(file.string() + ":6: ", 0), 0u) << loaded.error;
-        EXPECT_NE(loaded.error.find(c.says), std::string::npos) << loaded.error;
+        // With either separator: Windows paths mix them.
+        std::string error = loaded.error;
+        std::replace(error.begin(), error.end(), '\\', '/');
+        EXPECT_NE(error.find(c.says), std::string::npos) << loaded.error;
         EXPECT_FALSE(loaded.file.has_value());
     }
 
