@@ -27,9 +27,6 @@ struct Slot {
 
 Slot g_Slots[kSlots];
 int g_Live = 0; // slots in use; only the writing thread changes it
-#ifdef _WIN32
-using Handler = void (*)(int);
-Handler g_Previous[kSignalCount];
 bool g_Installed[kSignalCount] = {};
 
 int signalIndex(int signal) {
@@ -38,6 +35,10 @@ int signalIndex(int signal) {
             return i;
     return -1;
 }
+
+#ifdef _WIN32
+using Handler = void (*)(int);
+Handler g_Previous[kSignalCount];
 
 // Windows' C runtime has no sigaction: the handler is reset before it runs,
 // so the previous one is put back and the signal raised again.
@@ -78,14 +79,6 @@ void restoreHandlers() {
 
 #else
 struct sigaction g_Previous[kSignalCount];
-bool g_Installed[kSignalCount] = {};
-
-int signalIndex(int signal) {
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == signal)
-            return i;
-    return -1;
-}
 
 extern "C" void removeLiveTemporaries(int signal, siginfo_t* info, void* context) {
     for (Slot& slot : g_Slots)

@@ -197,17 +197,14 @@ DD complement(double x) {
     return squareRoot(DD{1.0} - twoProduct(x, x));
 }
 
-} // namespace
-
-double sin(double x) {
-    if (x == 0.0) {
-        return x; // the zero's sign, which the reduction would lose
-    }
+// sin x for quadrant 0 of x's reduction, cos x for quadrant 1: a quarter
+// turn further on, the sine is the cosine.
+double onCircle(double x, int quarterTurns) {
     if (!(std::fabs(x) <= kReductionLimit)) {
-        return std::sin(x);
+        return quarterTurns == 0 ? std::sin(x) : std::cos(x);
     }
     const Reduced v = reduce(x);
-    switch (v.quadrant) {
+    switch ((v.quadrant + quarterTurns) % 4) {
     case 0:
         return rounded(sineSeries(v.r));
     case 1:
@@ -219,21 +216,17 @@ double sin(double x) {
     }
 }
 
+} // namespace
+
+double sin(double x) {
+    if (x == 0.0) {
+        return x; // the zero's sign, which the reduction would lose
+    }
+    return onCircle(x, 0);
+}
+
 double cos(double x) {
-    if (!(std::fabs(x) <= kReductionLimit)) {
-        return std::cos(x);
-    }
-    const Reduced v = reduce(x);
-    switch (v.quadrant) {
-    case 0:
-        return rounded(cosineSeries(v.r));
-    case 1:
-        return rounded(-sineSeries(v.r));
-    case 2:
-        return rounded(-cosineSeries(v.r));
-    default:
-        return rounded(sineSeries(v.r));
-    }
+    return onCircle(x, 1);
 }
 
 double atan2(double y, double x) {

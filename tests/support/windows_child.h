@@ -8,18 +8,7 @@
 
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// Old macros of Windows' headers that would take these names from the tests.
-#undef near
-#undef far
-#undef small
-#undef interface
+#include "windows_api.h"
 
 #include <filesystem>
 #include <string>
