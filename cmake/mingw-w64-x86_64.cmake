@@ -4,6 +4,22 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 
 set(KESTREL_MINGW_TRIPLET x86_64-w64-mingw32)
+
+# What the cross build needs from Debian, installed when missing as the other
+# presets install theirs (or the command to install it named): the cross
+# compiler with POSIX threads, 64-bit Wine, zlib for Windows, GoogleTest's
+# sources and the JSON headers.
+set(KESTREL_WINDOWS_PACKAGES
+    "g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 libz-mingw-w64-dev googletest nlohmann-json3-dev")
+foreach(needed IN ITEMS /usr/bin/${KESTREL_MINGW_TRIPLET}-g++-posix /usr/lib/wine/wine64
+                        /usr/${KESTREL_MINGW_TRIPLET}/lib/libz.a /usr/src/googletest/CMakeLists.txt
+                        /usr/include/nlohmann/json.hpp)
+  if(NOT EXISTS ${needed})
+    include(${CMAKE_CURRENT_LIST_DIR}/debian_install.cmake)
+    kestrel_install_debian_packages("${KESTREL_WINDOWS_PACKAGES}")
+    break()
+  endif()
+endforeach()
 set(CMAKE_C_COMPILER ${KESTREL_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KESTREL_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${KESTREL_MINGW_TRIPLET}-windres)
