@@ -10,6 +10,7 @@ set(KESTREL_DEBIAN_PACKAGE_nlohmann_json nlohmann-json3-dev)
 set(KESTREL_DEBIAN_PACKAGE_PNG libpng-dev)
 set(KESTREL_DEBIAN_PACKAGE_GTest "libgtest-dev libgmock-dev")
 set(KESTREL_DEBIAN_PACKAGE_benchmark libbenchmark-dev)
+set(KESTREL_DEBIAN_PACKAGE_TinyGLTF libtinygltf-dev)
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian_install.cmake)
 

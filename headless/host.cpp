@@ -1,5 +1,6 @@
 #include "headless/host.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace headless {
@@ -48,6 +49,12 @@ void Host::clearRecords() {
     monitors_.clear();
     commands_.clear();
     instanceUpdates_.clear();
+}
+
+void Host::noteFileRead(const std::string& path) {
+    if (std::find(filesRead_.begin(), filesRead_.end(), path) == filesRead_.end()) {
+        filesRead_.push_back(path);
+    }
 }
 
 void Host::echoMessage(const Message& m) const {

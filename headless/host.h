@@ -284,6 +284,11 @@ public:
     int openMeshInfos() const { return static_cast<int>(meshes_.size()); }
     void clearRecords();
 
+    // The scene and object files the file loaders read, once each, in the
+    // order first read: with the plug-in files, what an export depends on.
+    void noteFileRead(const std::string& path);
+    const std::vector<std::string>& filesRead() const { return filesRead_; }
+
 private:
     friend struct HostAccess; // the service tables
 
@@ -326,6 +331,7 @@ private:
     std::vector<LWItemID> selection_;
     std::vector<InstanceUpdate> instanceUpdates_;
     std::vector<Raster> rasters_;
+    std::vector<std::string> filesRead_;
     std::vector<std::unique_ptr<MeshAccess>> meshes_;
     std::vector<LWSurfaceID> surfaceList_; // storage of the last "byObject" answer
 };

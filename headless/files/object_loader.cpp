@@ -53,6 +53,7 @@ LWItemID ObjectLoader::load(const ObjectRequest& request, std::string& error) {
             error = read.error;
             return 0;
         }
+        m_Host.noteFileRead(request.path.string());
         m_Notes.insert(m_Notes.end(), read.notes.begin(), read.notes.end());
         known = m_Files.emplace(fileName, std::move(read.object)).first;
     }

@@ -287,6 +287,7 @@ SceneLoad loadSceneFile(Host& host, const fs::path& path, const fs::path& conten
         load.error = read.error;
         return load;
     }
+    host.noteFileRead(path.string());
     load.notes = read.scene->warnings;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     load.error = loadScene(host, *read.scene, path.string(), folder, contentFolder, load.notes);

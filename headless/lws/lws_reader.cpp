@@ -671,8 +671,20 @@ ReadResult readLwsFile(const std::filesystem::path& path) {
         return result;
     }
     std::ifstream in(path, std::ios::binary);
-    std::string text(size, '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
+    // The first line tells a file that is no scene before it is read whole.
+    std::string text(static_cast<size_t>(std::min<std::uintmax_t>(size, 4096)), '\0');
+    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        result.error = name + ": cannot read";
+        return result;
+    }
+    const size_t firstEnd = text.find('\n');
+    if ((firstEnd != std::string::npos || text.size() == size) &&
+        lineOf(std::string_view(text).substr(0, firstEnd), 1).text != "LWSC") {
+        return readLws(std::string_view(text).substr(0, firstEnd), name);
+    }
+    const size_t head = text.size();
+    text.resize(static_cast<size_t>(size));
+    if (!in.read(text.data() + head, static_cast<std::streamsize>(size - head))) {
         result.error = name + ": cannot read";
         return result;
     }

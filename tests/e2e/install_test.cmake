@@ -1,6 +1,6 @@
 # The installed tools work from any folder: installs the build into a fresh
 # prefix, then exports the embedded demo from a folder of its own and reads
-# it back with the installed kshinfo.
+# it back with the installed kshinfo, and imports it with the installed kshimport.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/elsewhere")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${WORK}/prefix"
@@ -8,7 +8,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(failed)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file bin/kshexport bin/kshinfo lib/kestrel/KestrelKSHExporter.p)
+foreach(file bin/kshexport bin/kshinfo bin/kshimport lib/kestrel/KestrelKSHExporter.p)
   if(NOT EXISTS "${WORK}/prefix/${file}")
     message(FATAL_ERROR "the install has no ${file}")
   endif()
@@ -27,5 +27,17 @@ execute_process(COMMAND "${WORK}/prefix/bin/kshinfo" demo.ksh
                 WORKING_DIRECTORY "${WORK}/elsewhere" RESULT_VARIABLE failed OUTPUT_QUIET)
 if(failed)
   message(FATAL_ERROR "the installed kshinfo did not read the demo")
+endif()
+# The installed kshimport finds the installed plug-in file too: the demo
+# imported and exported again.
+execute_process(COMMAND "${WORK}/prefix/bin/kshimport" demo.ksh -o back.lws --quiet
+                WORKING_DIRECTORY "${WORK}/elsewhere" RESULT_VARIABLE failed ERROR_VARIABLE err)
+if(failed OR NOT EXISTS "${WORK}/elsewhere/back-objects/hull.lwo")
+  message(FATAL_ERROR "the installed kshimport did not import the demo: ${err}")
+endif()
+execute_process(COMMAND "${WORK}/prefix/bin/kshexport" back.lws --quiet -o back.ksh
+                WORKING_DIRECTORY "${WORK}/elsewhere" RESULT_VARIABLE failed ERROR_VARIABLE err)
+if(failed OR NOT EXISTS "${WORK}/elsewhere/back.ksh")
+  message(FATAL_ERROR "the installed kshexport did not export the imported demo: ${err}")
 endif()
 file(REMOVE_RECURSE "${WORK}")

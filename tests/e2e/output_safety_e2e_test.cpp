@@ -194,7 +194,9 @@ TEST_F(OutputSafetyTest, ASignalDuringTheExportLeavesNoTemporaryAndNoTarget) {
         bool seen = false;
         int status = 0;
         bool ended = false;
-        for (int wait = 0; wait < 20000 && !seen && !ended; ++wait) {
+        // Up to two minutes for the plug-in and the scene to load (under
+        // valgrind they are slow); the wait ends when the export does.
+        for (int wait = 0; wait < 240000 && !seen && !ended; ++wait) {
             seen = hasTemporary(folder);
             if (!seen) {
                 ended = ::waitpid(child, &status, WNOHANG) == child;

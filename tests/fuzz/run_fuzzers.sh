@@ -32,8 +32,8 @@ build="$(cd "$build" && pwd)" || { echo "no fuzz build at $build: run cmake --wo
 # module's saved data is small, and a few times its largest seed is enough.
 declare -A max_len=(
   [lwo2]=1048576 [lws]=1048576 [settings]=65536 [material_attributes]=4096
-  [sequence_display]=4096 [kshinfo_shape]=1048576 [kshinfo_sequence]=1048576)
-all_targets=(lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence)
+  [sequence_display]=4096 [kshinfo_shape]=1048576 [kshinfo_sequence]=1048576 [kshinfo_values]=1048576)
+all_targets=(lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence kshinfo_values)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 

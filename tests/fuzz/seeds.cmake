@@ -7,7 +7,7 @@
 # with the exporter's data put in by the seed writer; everything else comes
 # from the seed writer: kshinfo_shape and kshinfo_sequence the files the
 # exporter writes for the demo scene with a few sets of sequences (and the
-# hand-built demo shape); settings, material_attributes and sequence_display
+# hand-built demo shape), kshinfo_values the same shape files; settings, material_attributes and sequence_display
 # the data the module saves through both save states.
 foreach(var SEEDS_DIR SOURCE_DIR SHARED_DIR SEED_WRITER)
   if(NOT DEFINED ${var})
@@ -16,7 +16,8 @@ foreach(var SEEDS_DIR SOURCE_DIR SHARED_DIR SEED_WRITER)
 endforeach()
 
 file(REMOVE_RECURSE ${SEEDS_DIR})
-foreach(target lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence)
+foreach(target lwo2 lws settings material_attributes sequence_display kshinfo_shape kshinfo_sequence
+               kshinfo_values)
   file(MAKE_DIRECTORY ${SEEDS_DIR}/${target})
 endforeach()
 
@@ -50,6 +51,8 @@ execute_process(COMMAND ${SEED_WRITER} ${SEEDS_DIR} ${sample_scene} RESULT_VARIA
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "fuzz_seed_writer failed (${result})")
 endif()
+file(GLOB shape_seeds ${SEEDS_DIR}/kshinfo_shape/*)
+file(COPY ${shape_seeds} DESTINATION ${SEEDS_DIR}/kshinfo_values)
 
 file(GLOB_RECURSE all_seeds ${SEEDS_DIR}/*)
 list(LENGTH all_seeds count)

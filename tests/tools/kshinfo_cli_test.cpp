@@ -91,7 +91,7 @@ TEST(KshinfoCommand, ExitsTwoForUsageErrors) {
 TEST(KshinfoCommand, HelpPrintsUsageAndExitsZero) {
     const CommandResult run = kshinfo("--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_THAT(run.out, HasSubstr("usage: kshinfo FILE [--json] [--kind ksh|kam]"));
+    EXPECT_THAT(run.out, HasSubstr("usage: kshinfo FILE [--json [--full]] [--kind ksh|kam]"));
 }
 
 } // namespace

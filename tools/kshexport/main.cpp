@@ -20,6 +20,7 @@
 // the monitor says why), 2 bad arguments.
 #include "base/escaped_text.h"
 #include "demo_exporter.h"
+#include "depfile.h"
 #include "exporter_panel.h"
 #include "exporter_texts.h"
 #include "headless/host.h"
@@ -27,6 +28,7 @@
 #include "left_out.h"
 #include "output_check.h"
 #include "panel_page_picture.h"
+#include "plugin_location.h"
 #include "progress_printer.h"
 #include "scene_export.h"
 
@@ -45,9 +47,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The exporter's file as the build installs it beside kshexport.
-constexpr char kPluginFileName[] = "KestrelKSHExporter.p";
 
 // The longest names and paths the exporter's fields hold.
 constexpr std::size_t kNameChars = 255;
@@ -86,6 +85,9 @@ constexpr const char* kUsage =
     "  --panel TAB                 before the export, draw the exporter's panel on that tab\n"
     "                              (or a sub-page of the Animation tab, \"Animation/Triggers\")\n"
     "  --panel-png OUT.png         the picture --panel writes (--panel defaults to Global)\n"
+    "  --depfile OUT.d             after a successful export, write the files read (scene,\n"
+    "                              objects, images, plug-in file) as a Make-syntax dependency\n"
+    "                              file of the files written, for Make and Ninja\n"
     "  --quiet                     show only errors and warnings, not the progress monitor and notes\n"
     "  --version                   print the versions of kshexport and of the plug-in file\n"
     "  --help                      print this text\n"
@@ -105,6 +107,7 @@ struct Options {
     std::string plugin; // empty: the default file
     std::string panelPage;
     std::string panelPicture;
+    std::string depfile;
     bool exportAll = false;
     std::vector<PanelSequence> sequences;
     std::vector<KamOption> kams;
@@ -183,6 +186,10 @@ std::string parse(int argc, char** argv, Options& options) {
             if (i + 1 >= argc || *argv[i + 1] == '\0')
                 return std::string(arg) + (arg == "--panel" ? " needs a tab" : " needs a file name");
             (arg == "--panel" ? options.panelPage : options.panelPicture) = argv[++i];
+        } else if (arg == "--depfile") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0')
+                return "--depfile needs a file name";
+            options.depfile = argv[++i];
         } else if (arg == "--export-all") {
             options.exportAll = true;
         } else if (!arg.empty() && arg[0] != '-') {
@@ -214,25 +221,10 @@ std::string parse(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The plug-in file to run: the one asked for, else the one installed beside
-// this program, else the one the build made.
+// The plug-in file to run: the one asked for, else the installed one, else
+// the one the build made.
 std::string pluginFile(const Options& options) {
-    if (!options.plugin.empty())
-        return options.plugin;
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path beside = self.parent_path() / kPluginFileName;
-    if (!error && fs::exists(beside, error))
-        return beside.string();
-    // Where an install puts it: PREFIX/bin/kshexport, PREFIX/lib/kestrel/.
-    const fs::path installed = self.parent_path().parent_path() / "lib" / "kestrel" / kPluginFileName;
-    if (!error && fs::exists(installed, error))
-        return installed.string();
-#ifdef KESTREL_DEFAULT_PLUGIN_FILE
-    if (fs::exists(KESTREL_DEFAULT_PLUGIN_FILE, error))
-        return KESTREL_DEFAULT_PLUGIN_FILE;
-#endif
-    return error ? std::string(kPluginFileName) : beside.string();
+    return exporterPluginFile(options.plugin);
 }
 
 // The scene with the exporter's master, as the host has them when the user
@@ -281,6 +273,8 @@ std::vector<RunFile> outputsOf(const Options& options, const std::optional<std::
         files.push_back({"--scene-out", options.sceneOut});
     if (!options.panelPicture.empty())
         files.push_back({"--panel-png", options.panelPicture});
+    if (!options.depfile.empty())
+        files.push_back({"--depfile", options.depfile});
     return files;
 }
 
@@ -453,5 +447,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const PanelRun& run : runs)
         ok = reported(run, options.quiet) && ok;
+    if (ok && !options.depfile.empty()) {
+        std::vector<std::string> written{output};
+        for (const KamOption& kam : options.kams)
+            written.push_back(kam.file);
+        ok = writeExportDepfile(host, options.depfile, written, options.content);
+    }
     return ok ? kExitWritten : kExitFailed;
 }

@@ -16,6 +16,13 @@ struct Point {
     float x = 0, y = 0, z = 0;
 };
 
+struct TexCoord {
+    float u = 0, v = 0;
+};
+
+// 16 values, row-major: element (row i, column j) is value 4i + j.
+using Matrix = std::array<float, 16>;
+
 // A rotation as files store it: each component of the unit quaternion
 // (x, y, z, w) times 32767, truncated.
 struct Quat16 {
@@ -205,9 +212,17 @@ struct Mesh {
     std::vector<Point> vertices;
     std::vector<Point> normals;
     std::vector<std::uint16_t> indices; // every one below vertexCount
+    std::vector<TexCoord> texCoords;
+    std::vector<std::uint8_t> encodedNormals;
     // Skin meshes only.
     std::int32_t influenceCount = 0;
     std::vector<std::int32_t> boneNodes;
+    std::vector<Matrix> bindTransforms; // one per bone
+    // One entry per influence: the vertex, its bone slot (an index into
+    // boneNodes) and the weight.
+    std::vector<std::int32_t> influenceVertices;
+    std::vector<std::int32_t> influenceBones;
+    std::vector<float> influenceWeights;
 };
 
 struct Material {
@@ -233,6 +248,10 @@ struct ShapeFileInfo {
     std::vector<Point> restTranslations; // one per node
     std::vector<Point> nodeTranslations; // the keys of all sequences
     std::vector<Quat16> nodeRotations;
+    std::vector<Point> groundTranslations;
+    std::vector<Quat16> groundRotations;
+    std::vector<float> uniformScales; // the scale keys of all sequences
+    std::vector<Point> alignedScales;
     std::vector<ObjectState> objectStates;
     std::vector<Trigger> triggers;
     std::vector<Detail> details;
@@ -250,6 +269,12 @@ struct SequenceFileInfo {
     std::int32_t nodeUniformScales = 0;
     std::int32_t nodeAlignedScales = 0;
     std::int32_t groundFrames = 0; // translations and rotations alike
+    std::vector<Quat16> rotations;
+    std::vector<Point> translations;
+    std::vector<Point> groundTranslations;
+    std::vector<Quat16> groundRotations;
+    std::vector<float> uniformScales;
+    std::vector<Point> alignedScales;
     std::vector<Sequence> sequences;
     std::vector<Trigger> triggers;
 };

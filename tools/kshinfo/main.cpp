@@ -1,17 +1,18 @@
 // kshinfo: describes a shape file (.ksh) or a sequence file (.kam) and checks
 // that it reads whole. It is the tool to run when the engine refuses a file,
 // so every failure says where the file breaks and why.
+#include "full_json.h"
+#include "gltf/gltf_export.h"
 #include "headless/picture/png_writer.h"
 #include "render/shape_render.h"
 #include "report.h"
 #include "sequence_file_reader.h"
 #include "shape_file_reader.h"
+#include "whole_file.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -25,13 +26,18 @@ constexpr int kExitBadFile = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: kshinfo FILE [--json] [--kind ksh|kam]\n"
+    "usage: kshinfo FILE [--json [--full]] [--kind ksh|kam]\n"
     "       kshinfo FILE.ksh --render OUT.png [--size WxH] [--frame SEQ:KEY] [--nodes]\n"
+    "       kshinfo FILE.ksh --gltf OUT.glb\n"
     "\n"
     "Describes a shape file (.ksh) or a sequence file (.kam) and checks that it\n"
     "reads whole. The kind follows the file's extension unless --kind is given.\n"
     "\n"
     "  --json             print the description as one JSON document\n"
+    "  --full             with --json, every value too: vertices, normals, indices,\n"
+    "                     skins, rest transforms and sequence keys\n"
+    "  --gltf OUT.glb     also write the shape as binary glTF 2.0 (y up), to open in any\n"
+    "                     glTF viewer\n"
     "  --kind KIND        read FILE as KIND, ksh or kam\n"
     "  --render OUT.png   also draw the shape into a PNG picture: one view per visible\n"
     "                     detail level, side by side, with the collision details as a\n"
@@ -45,13 +51,15 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 the file is whole and consistent (and the picture written), 1 it\n"
     "is not (the message names the section and byte where it breaks) or the picture\n"
-    "cannot be written, 2 usage error.\n";
+    "or the glTF file cannot be written, 2 usage error.\n";
 
 enum class Kind { Shape, Sequence };
 
 struct Options {
     std::string file;
     bool json = false;
+    bool full = false;
+    std::optional<std::string> gltf;
     std::optional<Kind> kind;
     bool help = false;
     bool version = false;
@@ -151,6 +159,8 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             options.version = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--full") {
+            options.full = true;
         } else if (arg == "--kind" || arg.starts_with("--kind=")) {
             std::string_view value;
             if (arg == "--kind") {
@@ -172,6 +182,11 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             options.picture = std::string(*value);
+        } else if (const auto value = optionValue(arg, "--gltf", argc, argv, i, error)) {
+            if (!error.empty()) {
+                return std::nullopt;
+            }
+            options.gltf = std::string(*value);
         } else if (const auto value = optionValue(arg, "--size", argc, argv, i, error)) {
             if (!error.empty()) {
                 return std::nullopt;
@@ -203,6 +218,14 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
         error = "--size, --frame and --nodes go with --render";
         return std::nullopt;
     }
+    if (options.full && !options.json) {
+        error = "--full goes with --json";
+        return std::nullopt;
+    }
+    if (options.gltf && options.gltf->empty()) {
+        error = "--gltf needs the name of the file to write";
+        return std::nullopt;
+    }
     if (options.picture && options.picture->empty()) {
         error = "--render needs the name of the picture to write";
         return std::nullopt;
@@ -212,27 +235,6 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
         return std::nullopt;
     }
     return options;
-}
-
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::uint8_t buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
 }
 
 template <typename Info, typename Summary, typename Json>
@@ -306,23 +308,35 @@ int main(int argc, char** argv) {
         return usageError("cannot tell the kind of " + options->file +
                           " from its extension; give --kind ksh or --kind kam");
     }
-    if (options->picture && *kind != Kind::Shape) {
-        return usageError("--render draws shape files only; " + options->file +
+    if ((options->picture || options->gltf) && *kind != Kind::Shape) {
+        return usageError("--render and --gltf take shape files only; " + options->file +
                           " is read as a sequence file");
     }
+    // The glTF file replaces what is at its path: never the file described.
+    std::error_code same;
+    if (options->gltf && std::filesystem::equivalent(*options->gltf, options->file, same)) {
+        return usageError("--gltf " + *options->gltf + " names the file being read");
+    }
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(options->file, bytes, error)) {
+    if (!kshinfo::readWholeFile(options->file, bytes, error)) {
         std::cerr << "kshinfo: " << error << "\n";
         return kExitBadFile;
     }
     if (*kind == Kind::Shape) {
         const kshinfo::ReadResult<kshinfo::ShapeFileInfo> shape = kshinfo::readShapeFile(bytes);
-        const int status = report(shape, *options, kshinfo::shapeSummary, kshinfo::shapeJson);
+        const int status = report(shape, *options, kshinfo::shapeSummary,
+                                  options->full ? kshinfo::shapeJsonFull : kshinfo::shapeJson);
+        if (status == kExitOk && options->gltf) {
+            if (!kshinfo::gltf::writeGlb(*shape.file, *options->gltf, error)) {
+                std::cerr << "kshinfo: " << error << "\n";
+                return kExitBadFile;
+            }
+        }
         if (status != kExitOk || !options->picture) {
             return status;
         }
         return renderPicture(*shape.file, *options);
     }
     return report(kshinfo::readSequenceFile(bytes), *options, kshinfo::sequenceFileSummary,
-                  kshinfo::sequenceFileJson);
+                  options->full ? kshinfo::sequenceFileJsonFull : kshinfo::sequenceFileJson);
 }

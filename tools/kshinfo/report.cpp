@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "billboard_word.h"
 #include "byte_cursor.h"
 #include "sequence_checks.h"
 
@@ -164,6 +165,32 @@ json sequenceJson(const Sequence& s) {
         record["nameIndex"] = s.nameIndex;
     }
     return record;
+}
+
+std::string billboardText(std::uint32_t word) {
+    const BillboardWord b = decodeBillboardWord(word);
+    std::ostringstream out;
+    out << countOf(b.equatorSteps, "equator steps") << ", " << countOf(b.polarSteps, "polar steps")
+        << ", polar angle " << b.polarAngle << ", " << (b.includePoles ? "poles" : "no poles")
+        << ", rendered from detail " << b.detailLevel << " at ";
+    if (b.dimension == 0) {
+        out << "dimension 0 (256 or 512 pixels do not fit the word)";
+    } else {
+        out << b.dimension << " pixels";
+    }
+    out << ", word " << hex(word);
+    return out.str();
+}
+
+json billboardJson(std::uint32_t word) {
+    const BillboardWord b = decodeBillboardWord(word);
+    return {{"word", word},
+            {"equatorSteps", b.equatorSteps},
+            {"polarSteps", b.polarSteps},
+            {"polarAngle", b.polarAngle},
+            {"includePoles", b.includePoles},
+            {"detailLevel", b.detailLevel},
+            {"dimension", b.dimension}};
 }
 
 json triggersJson(const std::vector<Trigger>& triggers) {
@@ -379,9 +406,13 @@ std::string shapeSummary(const ShapeFileInfo& shape) {
     out << "details:" << (shape.details.empty() ? " none" : "") << "\n";
     for (std::size_t i = 0; i < shape.details.size(); ++i) {
         const Detail& d = shape.details[i];
-        out << "  " << i << " " << names.name(d.nameIndex) << ": size " << d.size << ", subshape "
-            << d.subShapeIndex << ", object detail " << d.objectDetailIndex << ", "
-            << countOf(d.polygonCount, "polygons") << "\n";
+        out << "  " << i << " " << names.name(d.nameIndex) << ": size " << d.size << ", ";
+        if (isBillboardDetail(d.subShapeIndex)) {
+            out << "billboard (" << billboardText(static_cast<std::uint32_t>(d.objectDetailIndex)) << ")";
+        } else {
+            out << "subshape " << d.subShapeIndex << ", object detail " << d.objectDetailIndex;
+        }
+        out << ", " << countOf(d.polygonCount, "polygons") << "\n";
     }
     out << "materials:" << (shape.materials.empty() ? " none" : "") << "\n";
     for (std::size_t i = 0; i < shape.materials.size(); ++i) {
@@ -535,6 +566,9 @@ json shapeJson(const ShapeFileInfo& shape) {
                            {"reserved1", d.reserved1},
                            {"reserved2", d.reserved2},
                            {"polygonCount", d.polygonCount}});
+        if (isBillboardDetail(d.subShapeIndex)) {
+            details.back()["billboard"] = billboardJson(static_cast<std::uint32_t>(d.objectDetailIndex));
+        }
     }
     json& meshes = doc["meshes"] = json::array();
     for (const Mesh& m : shape.meshes) {

@@ -29,12 +29,16 @@ public:
         // Lists this format version keeps empty; anything else here means a
         // layout this reader does not know.
         reserved("node names", 2);
-        m_info.nodeRotations = skipList("node rotations", 8);
-        m_info.nodeTranslations = skipList("node translations", 12);
-        m_info.nodeUniformScales = skipList("uniform scales", 4);
-        m_info.nodeAlignedScales = skipList("aligned scales", 12);
+        readRotations();
+        readTranslations("node translations", m_info.translations);
+        m_info.nodeTranslations = static_cast<std::int32_t>(m_info.translations.size());
+        readUniformScales();
+        readTranslations("aligned scales", m_info.alignedScales);
+        m_info.nodeAlignedScales = static_cast<std::int32_t>(m_info.alignedScales.size());
         reserved("aligned scales", 1);
-        m_info.groundFrames = skipList("ground", 12 + 8);
+        readTranslations("ground", m_info.groundTranslations);
+        m_info.groundFrames = static_cast<std::int32_t>(m_info.groundTranslations.size());
+        readGroundRotations();
         reserved("ground", 1);
         readSequences();
         readTriggers();
@@ -73,11 +77,54 @@ private:
         }
     }
 
-    std::int32_t skipList(std::string_view section, std::size_t bytesEach) {
+    // `n` rotations of four signed 16-bit values each.
+    void readQuats(std::size_t n, std::vector<Quat16>& out) {
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Quat16 q;
+            q.x = static_cast<std::int16_t>(m_cursor.u16());
+            q.y = static_cast<std::int16_t>(m_cursor.u16());
+            q.z = static_cast<std::int16_t>(m_cursor.u16());
+            q.w = static_cast<std::int16_t>(m_cursor.u16());
+            out.push_back(q);
+        }
+    }
+
+    void readRotations() {
+        m_cursor.setSection("node rotations");
+        const std::int32_t n = m_cursor.i32();
+        readQuats(m_cursor.checkCount(n, 8, "node rotations"), m_info.rotations);
+        m_info.nodeRotations = n;
+    }
+
+    // As many as the ground translations, without a count of their own.
+    void readGroundRotations() {
+        readQuats(m_cursor.checkCount(m_info.groundFrames, 8, "ground rotations"), m_info.groundRotations);
+    }
+
+    void readUniformScales() {
+        m_cursor.setSection("uniform scales");
+        const std::int32_t n = m_cursor.i32();
+        const std::size_t scales = m_cursor.checkCount(n, 4, "uniform scales");
+        m_info.uniformScales.reserve(scales);
+        for (std::size_t i = 0; i < scales; ++i)
+            m_info.uniformScales.push_back(m_cursor.f32());
+        m_info.nodeUniformScales = n;
+    }
+
+    // Three floats each: translations, and aligned scales alike.
+    void readTranslations(std::string_view section, std::vector<Point>& out) {
         m_cursor.setSection(section);
         const std::int32_t n = m_cursor.i32();
-        m_cursor.skip(m_cursor.checkCount(n, bytesEach, std::string(section)) * bytesEach);
-        return n;
+        const std::size_t points = m_cursor.checkCount(n, 12, std::string(section));
+        out.reserve(points);
+        for (std::size_t i = 0; i < points; ++i) {
+            Point p;
+            p.x = m_cursor.f32();
+            p.y = m_cursor.f32();
+            p.z = m_cursor.f32();
+            out.push_back(p);
+        }
     }
 
     void readSequences() {

@@ -444,8 +444,12 @@ private:
     void readScales() {
         enter("scales");
         const Counts& c = m_info.counts;
-        m_c32.skip(m_c32.checkCount(c.nodeUniformScales, 4, "uniform scales") * 4);
-        m_c32.skip(m_c32.checkCount(c.nodeAlignedScales, 12, "aligned scales") * 12);
+        const std::size_t uniform = m_c32.checkCount(c.nodeUniformScales, 4, "uniform scales");
+        m_info.uniformScales.reserve(uniform);
+        for (std::size_t i = 0; i < uniform; ++i) {
+            m_info.uniformScales.push_back(m_c32.f32());
+        }
+        readPoints(m_c32.checkCount(c.nodeAlignedScales, 12, "aligned scales"), m_info.alignedScales);
         m_c32.skip(m_c32.checkCount(c.nodeOrientedScales, 12, "oriented scale factors") * 12);
         m_c16.skip(m_c16.checkCount(c.nodeOrientedScales, 8, "oriented scale rotations") * 8);
         guard();
@@ -454,8 +458,8 @@ private:
     void readGround() {
         enter("ground");
         const Counts& c = m_info.counts;
-        m_c32.skip(m_c32.checkCount(c.groundFrames, 12, "ground translations") * 12);
-        m_c16.skip(m_c16.checkCount(c.groundFrames, 8, "ground rotations") * 8);
+        readPoints(m_c32.checkCount(c.groundFrames, 12, "ground translations"), m_info.groundTranslations);
+        readQuats(m_c16.checkCount(c.groundFrames, 8, "ground rotations"), m_info.groundRotations);
         guard();
     }
 
@@ -550,9 +554,21 @@ private:
         readPoints(vertices, mesh.vertices);
         finitePoints(verticesAt, owner, "vertex", mesh.vertices);
         mesh.texCoordCount = m_c32.i32();
-        m_c32.skip(m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner) * 8);
+        const std::size_t texCoords =
+            m_c32.checkCount(mesh.texCoordCount, 8, "texture coordinates of " + owner);
+        mesh.texCoords.reserve(texCoords);
+        for (std::size_t k = 0; k < texCoords; ++k) {
+            TexCoord t;
+            t.u = m_c32.f32();
+            t.v = m_c32.f32();
+            mesh.texCoords.push_back(t);
+        }
         readPoints(m_c32.checkCount(mesh.vertexCount, 12, "normals of " + owner), mesh.normals);
-        m_c8.skip(m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner));
+        const std::size_t encoded = m_c8.checkCount(mesh.vertexCount, 1, "encoded normals of " + owner);
+        mesh.encodedNormals.reserve(encoded);
+        for (std::size_t k = 0; k < encoded; ++k) {
+            mesh.encodedNormals.push_back(m_c8.u8());
+        }
 
         const std::int32_t primitiveCount = m_c32.i32();
         const std::size_t primitives = m_c32.checkCount(primitiveCount, 4, "primitive types of " + owner);
@@ -629,7 +645,12 @@ private:
         const std::size_t bonesAt = m_c32.offset();
         const std::int32_t boneCount = m_c32.i32();
         const std::size_t bones = m_c32.checkCount(boneCount, 64, "bind transforms of " + owner);
-        m_c32.skip(bones * 64);
+        mesh.bindTransforms.resize(bones);
+        for (Matrix& matrix : mesh.bindTransforms) {
+            for (float& value : matrix) {
+                value = m_c32.f32();
+            }
+        }
 
         mesh.influenceCount = m_c32.i32();
         const std::size_t influences = m_c32.checkCount(mesh.influenceCount, 12, "influences of " + owner);
@@ -641,6 +662,7 @@ private:
                                         std::to_string(vertex) + ", past its " +
                                         count(mesh.vertexCount, "vertices"));
             }
+            mesh.influenceVertices.push_back(vertex);
         }
         for (std::size_t k = 0; k < influences; ++k) {
             const std::size_t valueAt = m_c32.offset();
@@ -649,8 +671,11 @@ private:
                 m_c32.fail(valueAt, "influence " + std::to_string(k) + " of " + owner + " uses bone " +
                                         std::to_string(bone) + ", past its " + count(boneCount, "bones"));
             }
+            mesh.influenceBones.push_back(bone);
         }
-        m_c32.skip(influences * 4); // weights
+        for (std::size_t k = 0; k < influences; ++k) {
+            mesh.influenceWeights.push_back(m_c32.f32());
+        }
 
         const std::size_t copyAt = m_c32.offset();
         const std::int32_t boneCopy = m_c32.i32();

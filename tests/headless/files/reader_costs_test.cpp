@@ -202,4 +202,21 @@ TEST_F(ReaderCostsTest, AHugeFileIsRefusedByItsFirstBytesOrItsSizeUnread) {
     expectWithinBudget([&] { lwo2::readLwo2File(form3g.string()); }, 0);
 }
 
+// A scene file is read whole only once its first line says it is one: 200 MB
+// of zeros (sparse) are refused unread, and a real scene still reads.
+TEST_F(ReaderCostsTest, AFileThatIsNoSceneIsRefusedByItsFirstLineUnread) {
+    const fs::path zeros = folder / "zeros.lws";
+    std::ofstream(zeros, std::ios::binary) << "LWXX\n5\n";
+    fs::resize_file(zeros, uint64_t{200} << 20);
+    EXPECT_EQ(lws::readLwsFile(zeros).error,
+              zeros.string() + ":1: not a scene file: expected 'LWSC', found 'LWXX'");
+    expectWithinBudget([&] { lws::readLwsFile(zeros); }, 0);
+
+    const fs::path blank = folder / "blank.lws", real = folder / "real.lws";
+    std::ofstream(blank, std::ios::binary) << std::string(5000, ' ') + "LWSC\n5\n";
+    std::ofstream(real, std::ios::binary) << "  LWSC\r\n5\r\n";
+    EXPECT_TRUE(lws::readLwsFile(blank).ok()) << lws::readLwsFile(blank).error;
+    EXPECT_TRUE(lws::readLwsFile(real).ok()) << lws::readLwsFile(real).error;
+}
+
 } // namespace
