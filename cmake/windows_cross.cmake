@@ -25,6 +25,25 @@ if(NOT TARGET nlohmann_json::nlohmann_json AND EXISTS /usr/include/nlohmann/json
   set(nlohmann_json_DIR ${json_root} CACHE PATH "" FORCE)
 endif()
 
+# The glTF library is packaged as a Linux shared library: the cross build
+# compiles the packaged header's implementation into a static library of its
+# own (without the image codecs, which the project's glTF files do not use).
+if(NOT TARGET TinyGLTF::TinyGLTF AND EXISTS /usr/include/tiny_gltf.h)
+  set(gltf_root ${PROJECT_BINARY_DIR}/cross-packages/tinygltf)
+  file(MAKE_DIRECTORY ${gltf_root}/include)
+  file(CREATE_LINK /usr/include/tiny_gltf.h ${gltf_root}/include/tiny_gltf.h SYMBOLIC)
+  file(WRITE ${gltf_root}/tiny_gltf.cpp
+       "#define TINYGLTF_IMPLEMENTATION\n#define NOMINMAX\n#include <tiny_gltf.h>\n")
+  add_library(kestrel_cross_tinygltf STATIC ${gltf_root}/tiny_gltf.cpp)
+  target_include_directories(kestrel_cross_tinygltf SYSTEM PUBLIC ${gltf_root}/include)
+  target_include_directories(kestrel_cross_tinygltf SYSTEM PUBLIC ${PROJECT_BINARY_DIR}/cross-packages/include)
+  # For its users too: without the codecs the header names no image callbacks.
+  target_compile_definitions(kestrel_cross_tinygltf PUBLIC TINYGLTF_NO_STB_IMAGE TINYGLTF_NO_STB_IMAGE_WRITE)
+  add_library(TinyGLTF::TinyGLTF ALIAS kestrel_cross_tinygltf)
+  file(WRITE ${gltf_root}/TinyGLTFConfig.cmake "# The target is made by cmake/windows_cross.cmake.\n")
+  set(TinyGLTF_DIR ${gltf_root} CACHE PATH "" FORCE)
+endif()
+
 if(KESTREL_WINEPREFIX)
   include(${CMAKE_CURRENT_LIST_DIR}/wine_prefix.cmake)
 endif()
