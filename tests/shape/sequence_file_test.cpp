@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
+#include <gtest/gtest.h>
 
 using namespace KSH;
 using namespace ShapeTest;
