@@ -2,15 +2,22 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace base {
 namespace {
 
 constexpr int kSlots = 8;
 constexpr size_t kPathBytes = 4096;
+#ifdef _WIN32
+constexpr int kSignals[] = {SIGINT, SIGTERM}; // what the C runtime raises there
+#else
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
 struct Slot {
@@ -20,7 +27,6 @@ struct Slot {
 
 Slot g_Slots[kSlots];
 int g_Live = 0; // slots in use; only the writing thread changes it
-struct sigaction g_Previous[kSignalCount];
 bool g_Installed[kSignalCount] = {};
 
 int signalIndex(int signal) {
@@ -29,6 +35,50 @@ int signalIndex(int signal) {
             return i;
     return -1;
 }
+
+#ifdef _WIN32
+using Handler = void (*)(int);
+Handler g_Previous[kSignalCount];
+
+// Windows' C runtime has no sigaction: the handler is reset before it runs,
+// so the previous one is put back and the signal raised again.
+extern "C" void removeLiveTemporaries(int signal) {
+    for (Slot& slot : g_Slots)
+        if (slot.used)
+            std::remove(slot.path);
+    const int i = signalIndex(signal);
+    std::signal(signal, g_Previous[i]);
+    std::raise(signal);
+}
+
+void installHandlers() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        const Handler current = std::signal(kSignals[i], removeLiveTemporaries);
+        if (current == SIG_ERR)
+            continue;
+        if (current == SIG_IGN) {
+            std::signal(kSignals[i], SIG_IGN);
+            continue;
+        }
+        g_Previous[i] = current;
+        g_Installed[i] = true;
+    }
+}
+
+void restoreHandlers() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (!g_Installed[i])
+            continue;
+        g_Installed[i] = false;
+        // Someone who installed a handler after ours keeps it.
+        const Handler current = std::signal(kSignals[i], g_Previous[i]);
+        if (current != removeLiveTemporaries)
+            std::signal(kSignals[i], current);
+    }
+}
+
+#else
+struct sigaction g_Previous[kSignalCount];
 
 extern "C" void removeLiveTemporaries(int signal, siginfo_t* info, void* context) {
     for (Slot& slot : g_Slots)
@@ -79,6 +129,8 @@ void restoreHandlers() {
             ::sigaction(kSignals[i], &g_Previous[i], nullptr);
     }
 }
+
+#endif
 
 } // namespace
 

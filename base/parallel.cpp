@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <sched.h>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace base {
 

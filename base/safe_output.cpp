@@ -1,16 +1,13 @@
 #include "base/safe_output.h"
 
 #include "base/live_temporaries.h"
+#include "system_calls.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <streambuf>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace base {
@@ -24,14 +21,14 @@ std::string reason(int error) {
 }
 
 std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(sys::kSeparators);
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string nameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(sys::kSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -43,23 +40,7 @@ std::string unguessableSuffix() {
     return text;
 }
 
-// Holds back the signals that remove live temporaries for its lifetime.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&held, signal);
-        ::pthread_sigmask(SIG_BLOCK, &held, &m_Previous);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_Previous, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_Previous;
-};
+using sys::SignalsHeld;
 
 } // namespace
 
@@ -75,7 +56,7 @@ public:
     bool drain() {
         const char* at = pbase();
         while (at < pptr() && m_Error == 0) {
-            const ssize_t n = ::write(m_Fd, at, static_cast<size_t>(pptr() - at));
+            const auto n = sys::write(m_Fd, at, static_cast<size_t>(pptr() - at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -89,13 +70,13 @@ public:
     // Flushes to the disk (not for devices and pipes) and closes.
     bool finish(bool toDisk) {
         drain();
-        if (m_Error == 0 && toDisk && ::fsync(m_Fd) != 0)
+        if (m_Error == 0 && toDisk && sys::fsync(m_Fd) != 0)
             m_Error = errno;
         closeFile();
         return m_Error == 0;
     }
     void closeFile() {
-        if (m_Fd >= 0 && ::close(m_Fd) != 0 && m_Error == 0)
+        if (m_Fd >= 0 && sys::close(m_Fd) != 0 && m_Error == 0)
             m_Error = errno;
         m_Fd = -1;
     }
@@ -121,11 +102,11 @@ private:
 
 std::string followLinks(std::string path, std::string& problem) {
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        sys::Stat st{};
+        if (sys::lstat(path.c_str(), &st) != 0 || !sys::isLink(st))
             return path;
         std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        const auto length = sys::readlink(path.c_str(), text.data(), text.size());
         if (length < 0 || static_cast<size_t>(length) >= text.size()) {
             problem = "cannot read the link " + path;
             return {};
@@ -152,8 +133,8 @@ bool SafeOutput::open() {
             m_Error = "the path names no file";
         return false;
     }
-    struct stat st {};
-    const bool exists = ::stat(m_Resolved.c_str(), &st) == 0;
+    sys::Stat st{};
+    const bool exists = sys::stat(m_Resolved.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         m_Error = reason(errno);
         return false;
@@ -165,28 +146,30 @@ bool SafeOutput::open() {
     }
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or pipe cannot be replaced: it is written in place.
-        fd = ::open(m_Resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        fd = sys::open(m_Resolved.c_str(), O_WRONLY | sys::kNoTerminal | sys::kCloseOnExec);
         if (fd < 0) {
             m_Error = reason(errno);
             return false;
         }
     } else {
         // The target itself must be writable, not just its folder.
-        if (exists && ::access(m_Resolved.c_str(), W_OK) != 0) {
+        if (exists && !sys::writable(m_Resolved.c_str())) {
             m_Error = reason(errno);
             return false;
         }
         const std::string stem = "." + nameOf(m_Resolved).substr(0, kMaxNameStem);
         const std::string folder = folderOf(m_Resolved) + "/";
-        const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+        const int mode = exists ? (st.st_mode & 07777) : 0666;
         // A signal between the file's creation and its registration would
         // leave it behind: the signals wait until it is registered.
         const SignalsHeld held;
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             std::string name = folder + stem + unguessableSuffix();
             // Never an existing file, never through a link, not inherited by children.
-            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                        exists ? 0600 : mode);
+            fd =
+                sys::open(name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | sys::kNoFollow | sys::kCloseOnExec | sys::kNoTerminal,
+                          exists ? 0600 : mode);
             if (fd >= 0)
                 m_Temporary = std::move(name);
             else if (errno != EEXIST)
@@ -199,7 +182,7 @@ bool SafeOutput::open() {
         m_Slot = registerLiveTemporary(m_Temporary);
         // The umask does not apply: the replaced file's permissions carry over.
         if (exists)
-            ::fchmod(fd, mode);
+            sys::fchmod(fd, mode);
     }
     m_Buffer = std::make_unique<Buffer>(fd);
     m_Stream = std::make_unique<std::ostream>(m_Buffer.get());
@@ -229,7 +212,7 @@ bool SafeOutput::commit(std::string& problem) {
         abandon();
         return false;
     }
-    if (!inPlace && ::rename(m_Temporary.c_str(), m_Resolved.c_str()) != 0) {
+    if (!inPlace && sys::rename(m_Temporary.c_str(), m_Resolved.c_str()) != 0) {
         problem = "the new file could not replace the old one (" + reason(errno) + ")";
         abandon();
         return false;
@@ -248,7 +231,7 @@ void SafeOutput::abandon() {
     if (m_Buffer)
         m_Buffer->closeFile();
     if (!m_Temporary.empty())
-        ::unlink(m_Temporary.c_str());
+        sys::unlink(m_Temporary.c_str());
     releaseLiveTemporary(m_Slot);
     m_Slot = -1;
     m_Temporary.clear();

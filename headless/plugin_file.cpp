@@ -1,6 +1,7 @@
 // Loading plug-in files, and registering their servers with the host.
 #include "headless/plugin_file.h"
 
+#include "headless/dynamic_library.h"
 #include "headless/host.h"
 #include "lw_custobj.h"
 #include "lw_interface.h"
@@ -10,7 +11,6 @@
 #include "lw_shader.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 
 namespace headless {
 
@@ -36,14 +36,14 @@ std::string tagText(const LWServerTagInfo* tags, uint32_t tag) {
 std::unique_ptr<PluginFile> PluginFile::load(const std::string& path, std::string& error) {
     std::unique_ptr<PluginFile> file(new PluginFile);
     file->path_ = path;
-    // Local binding keeps one file's symbols from answering for another's.
-    file->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    file->handle_ = openLibrary(path, reason);
     if (file->handle_ == nullptr) {
-        const char* reason = dlerror();
-        error = "cannot load the plug-in file " + path + ": " + (reason ? reason : "unknown reason");
+        error = "cannot load the plug-in file " + path + ": " + reason;
         return nullptr;
     }
-    file->descriptor_ = static_cast<const LWModuleDescriptor*>(dlsym(file->handle_, LWMODULE_DESCRIPTOR));
+    file->descriptor_ =
+        static_cast<const LWModuleDescriptor*>(librarySymbol(file->handle_, LWMODULE_DESCRIPTOR));
     const LWModuleDescriptor* d = file->descriptor_;
     if (d == nullptr) {
         error = path + " is not a plug-in file: it has no " LWMODULE_DESCRIPTOR;
@@ -72,7 +72,7 @@ PluginFile::~PluginFile() {
         descriptor_->shutdown(serverData_);
     }
     if (handle_ != nullptr) {
-        dlclose(handle_);
+        closeLibrary(handle_);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "headless/projection.h"
 
+#include "numeric/trig.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -20,19 +22,19 @@ Vec3 layerSpace(const TextureLayer& layer, const Vec3& position) {
     double z = position[2] - layer.center[2];
     const double h = layer.rotation[0], p = layer.rotation[1], b = layer.rotation[2];
     if (h != 0.0) {
-        const double c = std::cos(h), s = std::sin(h);
+        const double c = numeric::cos(h), s = numeric::sin(h);
         const double x2 = x * c - z * s;
         z = x * s + z * c;
         x = x2;
     }
     if (p != 0.0) {
-        const double c = std::cos(p), s = std::sin(p);
+        const double c = numeric::cos(p), s = numeric::sin(p);
         const double y2 = y * c + z * s;
         z = z * c - y * s;
         y = y2;
     }
     if (b != 0.0) {
-        const double c = std::cos(b), s = std::sin(b);
+        const double c = numeric::cos(b), s = numeric::sin(b);
         const double x2 = x * c + y * s;
         y = y * c - x * s;
         x = x2;
@@ -59,13 +61,13 @@ double turnAngle(const Vec3& d, int axis) {
     double theta = 0.0;
     switch (axis) {
     case 0:
-        theta = -std::atan2(d[2], -d[1]);
+        theta = -numeric::atan2(d[2], -d[1]);
         break;
     case 1:
-        theta = std::atan2(d[0], d[2]);
+        theta = numeric::atan2(d[0], d[2]);
         break;
     default:
-        theta = std::atan2(d[0], -d[1]);
+        theta = numeric::atan2(d[0], -d[1]);
         break;
     }
     theta = std::fmod(theta, kTurn);
@@ -98,7 +100,7 @@ std::array<double, 2> cylindrical(const TextureLayer& layer, const Vec3& d, int 
 // Only the centre and the rotation place a spherical image, not the size.
 std::array<double, 2> spherical(const TextureLayer& layer, const Vec3& d, int axis) {
     const double a = d[(axis + 1) % 3], b = d[(axis + 2) % 3];
-    const double latitude = std::atan2(d[axis], std::sqrt(a * a + b * b));
+    const double latitude = numeric::atan2(d[axis], std::sqrt(a * a + b * b));
     double t = 0.5 - latitude / std::numbers::pi;
     if (layer.heightRepeats != 1.0) {
         t = tile(t * layer.heightRepeats);

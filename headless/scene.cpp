@@ -1,5 +1,7 @@
 #include "headless/scene.h"
 
+#include "numeric/trig.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -48,9 +50,9 @@ Mat4 scaling(const Vec3& s) {
 
 // The host's heading-pitch-bank rotation Rb Rp Rh for row vectors.
 Mat4 rotation(const Vec3& hpb) {
-    const double ch = std::cos(hpb[0]), sh = std::sin(hpb[0]);
-    const double cp = std::cos(hpb[1]), sp = std::sin(hpb[1]);
-    const double cb = std::cos(hpb[2]), sb = std::sin(hpb[2]);
+    const double ch = numeric::cos(hpb[0]), sh = numeric::sin(hpb[0]);
+    const double cp = numeric::cos(hpb[1]), sp = numeric::sin(hpb[1]);
+    const double cb = numeric::cos(hpb[2]), sb = numeric::sin(hpb[2]);
     Mat4 m = identity();
     m[0] = cb * ch + sb * sp * sh;
     m[1] = sb * cp;

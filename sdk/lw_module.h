@@ -20,8 +20,11 @@ extern "C" {
 /* The machine code of the files this host loads. */
 #define LWMODULE_MACHINE 0x300u
 
-/* Marks the descriptor as the file's export when everything else is hidden. */
-#if defined(__GNUC__)
+/* Marks the descriptor as the file's export when everything else is hidden:
+ * on Windows the one symbol of the DLL's export table. */
+#if defined(_WIN32)
+#define LWMODULE_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
 #define LWMODULE_EXPORT __attribute__((visibility("default")))
 #else
 #define LWMODULE_EXPORT

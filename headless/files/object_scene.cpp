@@ -32,8 +32,8 @@ std::string sceneTextForObject(const lwo2::Object& object, const std::string& ob
     char line[64];
     for (size_t i = 0; i < object.layers.size(); ++i) {
         const lwo2::Layer& layer = object.layers[i];
-        std::snprintf(line, sizeof line, "\nLoadObjectLayer %d %lx ", layer.number + 1,
-                      kFirstObjectNumber + i);
+        std::snprintf(line, sizeof line, "\nLoadObjectLayer %d %llx ", layer.number + 1,
+                      static_cast<unsigned long long>(kFirstObjectNumber + i));
         text += line;
         text += objectPath;
         text += "\nObjectMotion\nNumChannels 3\n";

@@ -15,9 +15,18 @@ constexpr size_t kMaxPathLength = 4096;
 // The candidates an error names; the rest are counted.
 constexpr size_t kShownCandidates = 5;
 
+// On Windows a drive letter may name this machine's own disk, as the host
+// there takes it: such a path is tried as it is before the other bases.
+#ifdef _WIN32
+constexpr bool kDrivesAreLocal = true;
+#else
+constexpr bool kDrivesAreLocal = false;
+#endif
+
 struct Normalized {
     std::vector<std::string> parts; // relative components
-    bool absolute = false;          // a host path: '/' first, no drive or volume
+    bool absolute = false;          // a path of this machine: '/' first (or a drive on Windows)
+    std::string root = "/";         // where an absolute path starts: "/" or "C:/"
 };
 
 Normalized normalize(std::string_view written) {
@@ -28,6 +37,10 @@ Normalized normalize(std::string_view written) {
     const size_t colon = s.find(':');
     const size_t slash = s.find('/');
     if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        if (kDrivesAreLocal && colon == 1 && std::isalpha(static_cast<unsigned char>(s[0])) && slash == 2) {
+            n.absolute = true;
+            n.root = s.substr(0, 3);
+        }
         s.erase(0, colon + 1);
     } else {
         n.absolute = !s.empty() && s.front() == '/';
@@ -185,7 +198,7 @@ ResolvedPath resolveObjectPath(std::string_view written, const fs::path& sceneFo
         return out;
     }
     if (n.absolute) {
-        const fs::path p = joined("/", n.parts, 0);
+        const fs::path p = joined(n.root, n.parts, 0);
         out.tried.push_back(p);
         ++out.lookups;
         if (isFile(p)) {

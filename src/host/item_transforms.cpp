@@ -1,6 +1,7 @@
 #include "host/item_transforms.h"
 
 #include "host/services.h"
+#include "numeric/trig.h"
 
 #include <cmath>
 
@@ -99,9 +100,9 @@ ItemMatrix matrixProduct(const ItemMatrix& a, const ItemMatrix& b) {
 }
 
 void rotationFromHpb(const Hpb& hpb, ItemMatrix& target) {
-    const double ch = std::cos(hpb.heading), sh = std::sin(hpb.heading);
-    const double cp = std::cos(hpb.pitch), sp = std::sin(hpb.pitch);
-    const double cb = std::cos(hpb.bank), sb = std::sin(hpb.bank);
+    const double ch = numeric::cos(hpb.heading), sh = numeric::sin(hpb.heading);
+    const double cp = numeric::cos(hpb.pitch), sp = numeric::sin(hpb.pitch);
+    const double cb = numeric::cos(hpb.bank), sb = numeric::sin(hpb.bank);
     // Rb Rp Rh multiplied out.
     const double r[3][3] = {
         {cb * ch + sb * sp * sh, sb * cp, -cb * sh + sb * sp * ch},
@@ -119,17 +120,17 @@ Hpb hpbFromMatrix(const ItemMatrix& m) {
     const double m21 = at(m, 2, 1);
     double pitch;
     if (m21 > 1.0) {
-        pitch = std::asin(-1.0);
+        pitch = numeric::asin(-1.0);
     } else if (m21 < -1.0) {
-        pitch = std::asin(1.0);
+        pitch = numeric::asin(1.0);
     } else {
-        pitch = std::asin(-m21);
+        pitch = numeric::asin(-m21);
     }
-    const float k = static_cast<float>(std::cos(pitch));
+    const float k = static_cast<float>(numeric::cos(pitch));
     Hpb hpb;
     hpb.pitch = pitch;
-    hpb.heading = std::atan2(at(m, 2, 0) / k, at(m, 2, 2) / k);
-    hpb.bank = std::atan2(at(m, 0, 1) / k, at(m, 1, 1) / k);
+    hpb.heading = numeric::atan2(at(m, 2, 0) / k, at(m, 2, 2) / k);
+    hpb.bank = numeric::atan2(at(m, 0, 1) / k, at(m, 1, 1) / k);
     return hpb;
 }
 

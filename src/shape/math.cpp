@@ -1,5 +1,7 @@
 #include "shape/math.h"
 
+#include "numeric/trig.h"
+
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -114,8 +116,8 @@ Quaternion fromAxisAngle(const Point& axis, float angle) {
         a = {a.x / l, a.y / l, a.z / l};
     }
     const float h = angle * 0.5f;
-    const float s = static_cast<float>(std::sin(static_cast<double>(h)));
-    const float c = static_cast<float>(std::cos(static_cast<double>(h)));
+    const float s = static_cast<float>(numeric::sin(static_cast<double>(h)));
+    const float c = static_cast<float>(numeric::cos(static_cast<double>(h)));
     return {a.x * s, a.y * s, a.z * s, c};
 }
 

@@ -1,5 +1,7 @@
 #include "shape/primitives.h"
 
+#include "numeric/trig.h"
+
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -8,6 +10,15 @@
 namespace KSH {
 
 namespace {
+
+// In single precision, from the functions that round the same everywhere.
+float sine(float a) {
+    return static_cast<float>(numeric::sin(static_cast<double>(a)));
+}
+
+float cosine(float a) {
+    return static_cast<float>(numeric::cos(static_cast<double>(a)));
+}
 
 constexpr uint32_t kCollisionPrimitiveType = Primitive::Indexed | Primitive::Strip | Primitive::NoMaterial;
 
@@ -111,13 +122,13 @@ void CylinderMesh::generate() {
     addVertex({c.x, c.y, z0});
     for (int k = 0; k < n; ++k) {
         const float a = angles[static_cast<std::size_t>(k)];
-        addVertex({c.x + r * std::cos(a), c.y + r * std::sin(a), z0});
+        addVertex({c.x + r * cosine(a), c.y + r * sine(a), z0});
     }
     const int top = n + 1;
     addVertex({c.x, c.y, z1});
     for (int k = 0; k < n; ++k) {
         const float a = angles[static_cast<std::size_t>(k)];
-        addVertex({c.x + r * std::cos(a), c.y + r * std::sin(a), z1});
+        addVertex({c.x + r * cosine(a), c.y + r * sine(a), z1});
     }
     const auto u16 = [](int v) { return static_cast<uint16_t>(v); };
     // 4. Bottom cap.

@@ -208,8 +208,11 @@ TEST_F(ExportCommandTest, ANewFileReplacesTheOldOneWhole) {
     ASSERT_EQ(run(), ExportResult::Written);
     EXPECT_NE(slurp(target), "previous export");
     EXPECT_EQ(slurp(target).substr(0, 4), std::string("\x18\0\0\0", 4)); // version 24
+    // Windows has no such permissions.
+#ifndef _WIN32
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_EQ(filesInFolder(), 1u);
 }
 

@@ -6,6 +6,7 @@
 // (bench_scenes_large_e2e_test, built with KESTREL_LARGE_SCENES), for runs
 // that cannot afford them, such as under valgrind, to leave out.
 #include "bench_scenes.h"
+#include "file_hash.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -20,44 +21,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::fileHash;
 
 constexpr std::uint32_t kSeed = 20261225;
 constexpr int kFrames = 120;
 
-// FNV-1a, 64 bits.
-class Fnv1a {
-public:
-    void add(const std::string& bytes) {
-        for (unsigned char c : bytes) {
-            m_Hash ^= c;
-            m_Hash *= 0x100000001B3ull;
-        }
-    }
-    std::uint64_t value() const { return m_Hash; }
-
-private:
-    std::uint64_t m_Hash = 0xCBF29CE484222325ull;
-};
-
-std::string hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string fileHash(const fs::path& path) {
-    Fnv1a hash;
-    hash.add(e2e::slurp(path));
-    return hex(hash.value());
-}
-
 // The scene file and every object file, in order.
 std::string inputHash(const KestrelBench::SceneFiles& files) {
-    Fnv1a hash;
+    e2e::Fnv1a hash;
     hash.add(e2e::slurp(files.scene));
     for (const fs::path& object : files.objects)
         hash.add(e2e::slurp(object));
-    return hex(hash.value());
+    return e2e::hex(hash.value());
 }
 
 struct Case {
@@ -114,20 +89,22 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
-// Recorded before any tuning.
+// Recorded before any tuning; the sequence scenes' outputs again when the
+// trigonometric functions became the correctly rounded ones of every
+// platform. The Windows build checks the same values.
 #ifndef KESTREL_LARGE_SCENES
 INSTANTIATE_TEST_SUITE_P(Scenes, BenchSceneExport,
                          ::testing::Values(Case{"mesh10k", false, 10000, "0x62DFAD09D6626AB6",
                                                 "0x198262351A48FFAD", nullptr},
                                            Case{"sequence50", true, 50, "0xACAFAFC057B5DED3",
-                                                "0xF16E4CCF5BDD8BF6", "0xF7DB510B126213D2"}),
+                                                "0xF70474FFCE6E959D", "0xB35EE12557CD3287"}),
                          caseName);
 #else
 INSTANTIATE_TEST_SUITE_P(LargeScenes, BenchSceneExport,
                          ::testing::Values(Case{"mesh100k", false, 100000, "0x177D20FEAA3E7F9D",
                                                 "0x9A170BDE79835CA8", nullptr},
                                            Case{"sequence500", true, 500, "0x5606CD1899F1013E",
-                                                "0xBB825D7D1489EC00", "0xAAAA82DAA8B6DFF6"}),
+                                                "0x57B42D48107A4BAE", "0x8EBED99352DBDC61"}),
                          caseName);
 #endif
 

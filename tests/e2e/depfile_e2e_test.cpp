@@ -120,8 +120,8 @@ protected:
 };
 
 TEST_F(DepfileTest, TheDemoDependsOnItsSceneItsFourObjectsAndThePlugInFile) {
-    const Outcome exported = kshexport(quoted(kExamples / "demo.lws") +
-                                       " -o demo.ksh --kam 'sail=my sail.kam' --depfile demo.d --quiet");
+    const Outcome exported = kshexport(quoted(kExamples / "demo.lws") + " -o demo.ksh --kam " +
+                                       quoted("sail=my sail.kam") + " --depfile demo.d --quiet");
     ASSERT_EQ(exported.status, 0) << exported.err;
     const Rule rule = parseRule(slurp(folder / "demo.d"));
     EXPECT_EQ(rule.targets, (std::vector<std::string>{"demo.ksh", "my sail.kam"}));
@@ -147,8 +147,11 @@ TEST_F(DepfileSamples, AnImageASurfaceNamesIsAPrerequisiteWhenItIsThere) {
     // survive the escapes.
     const fs::path objects = folder / "sample objects";
     fs::create_directories(objects);
-    fs::copy_file(kSampleObjects / "boxuv.lwo", objects / "boxuv.lwo");
-    fs::copy_file(kSampleObjects / "boxuv.png", objects / "boxuv.png");
+    for (const char* name : {"boxuv.lwo", "boxuv.png"}) {
+        fs::copy_file(kSampleObjects / name, objects / name);
+        // The samples are read-only, and Windows removes no read-only file.
+        fs::permissions(objects / name, fs::perms::owner_write, fs::perm_options::add);
+    }
     std::ofstream(folder / "box.lws") << "LWSC\n5\n\nFirstFrame 0\nLastFrame 10\nFramesPerSecond 30\n\n"
                                          "LoadObjectLayer 1 10000000 sample objects/boxuv.lwo\n";
     const Outcome exported = kshexport("box.lws --export-all -o box.ksh --depfile box.d --quiet");
@@ -175,7 +178,7 @@ TEST_F(DepfileTest, AFailedExportWritesNoDependencyFile) {
 
     // One there from an earlier run stays as it was: the build sees the
     // shape as out of date and tries again.
-    std::ofstream(folder / "broken.d") << "earlier\n";
+    std::ofstream(folder / "broken.d", std::ios::binary) << "earlier\n";
     failed = kshexport("broken.lws -o broken.ksh --depfile broken.d --quiet");
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(slurp(folder / "broken.d"), "earlier\n");
@@ -206,6 +209,9 @@ TEST_F(DepfileTest, ADependencyFileThatCannotBeWrittenFailsTheRun) {
 class AssetBuildTest : public DepfileTest {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the example build runs this machine's CMake and Ninja, not Windows programs";
+#endif
         fs::copy(kExamples / "asset-build", folder / "src", fs::copy_options::recursive);
         fs::copy(kExamples / "objects", folder / "src/objects", fs::copy_options::recursive);
         const Outcome configured =
@@ -228,7 +234,9 @@ protected:
         return converted;
     }
 
-    void touch(const fs::path& file) { fs::last_write_time(file, fs::file_time_type::clock::now()); }
+    void touch(const fs::path& file) {
+        fs::last_write_time(file, fs::file_time_type::clock::now());
+    }
 };
 
 TEST_F(AssetBuildTest, OnlyTheShapesThatReadAChangedFileAreConvertedAgain) {

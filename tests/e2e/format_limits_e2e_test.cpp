@@ -34,7 +34,7 @@ class FormatLimitsTest : public ::testing::Test {
 protected:
     Outcome kshexport(const std::string& args, const std::string& prefix = "") {
         return e2e::run(folder, KSHEXPORT_EXE, args,
-                        "cd " + quoted(folder) + (prefix.empty() ? "" : "; " + prefix));
+                        e2e::inFolder(folder) + (prefix.empty() ? "" : "; " + prefix));
     }
 
     void writeFile(const fs::path& path, const std::string& text) {
@@ -136,6 +136,9 @@ TEST_F(FormatLimitsTest, NamesLongerThanTheirFieldsAreRefusedBeforeTheExport) {
 // half way, as a full disk would) is reported and the earlier one stays; the
 // shape goes to a device the limit does not apply to.
 TEST_F(FormatLimitsTest, ASequenceFileThatFailsHalfWayLeavesThePreviousOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "file size limits are set through a POSIX shell";
+#endif
     const fs::path sequence = previous("sail.kam");
     // Quiet, so that the limit meets the sequence file and not the
     // monitor's lines.

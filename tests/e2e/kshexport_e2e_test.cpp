@@ -134,7 +134,7 @@ TEST_F(KshexportTest, TwoExportsInARowGiveIdenticalFiles) {
 }
 
 TEST_F(KshexportTest, WithoutAnOutputItWritesDemoKshHereAndQuietSaysNothing) {
-    Outcome exported = kshexport("--quiet", "cd " + quoted(folder));
+    Outcome exported = kshexport("--quiet", e2e::inFolder(folder));
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
     EXPECT_EQ(kshinfo(quoted(folder / "demo.ksh")).status, 0);
@@ -153,7 +153,7 @@ TEST_F(KshexportTest, AnUnwritablePathFailsWithTheHostsMessage) {
 }
 
 TEST_F(KshexportTest, AnEmptyOutputNameFailsTheSettingsCheck) {
-    Outcome exported = kshexport("--quiet -o ''");
+    Outcome exported = kshexport("--quiet -o " + quoted(fs::path()));
     EXPECT_EQ(exported.status, 1);
     EXPECT_EQ(exported.err, "error: You must provide a KSH filename.\n");
 }
@@ -162,6 +162,9 @@ TEST_F(KshexportTest, AnEmptyOutputNameFailsTheSettingsCheck) {
 // ignored, so the write fails as on a full disk). Quiet, so that the limit
 // meets the shape file and not the monitor's lines on standard error.
 TEST_F(KshexportTest, AFailedExportLeavesThePreviousFileAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "file size limits are set through a POSIX shell";
+#endif
     const fs::path file = folder / "demo.ksh";
     std::ofstream(file, std::ios::binary) << "the previous export";
     Outcome exported = kshexport("--quiet -o " + quoted(file), "trap '' XFSZ; ulimit -f 2");

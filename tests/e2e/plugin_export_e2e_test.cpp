@@ -3,6 +3,7 @@
 // by the level-of-detail replacement, and the independent inspector reads
 // the file back.
 #include "../plugins/module_fixture.h"
+#include "process.h"
 
 #include "headless/panels.h"
 #include "ui/credits.h"
@@ -70,14 +71,9 @@ protected:
     // The vertex count of each mesh of the shape's one object, as the
     // inspector reads the file.
     std::vector<int> objectMeshes() {
-        const std::string command = std::string("'") + KSHINFO_EXE + "' '" + shape.string() + "' --json";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-            out.append(buffer, n);
-        EXPECT_EQ(pclose(pipe.release()), 0) << out;
-        const nlohmann::json file = nlohmann::json::parse(out);
+        const e2e::Outcome info = e2e::run(folder, KSHINFO_EXE, e2e::quoted(shape) + " --json");
+        EXPECT_EQ(info.status, 0) << info.err;
+        const nlohmann::json file = nlohmann::json::parse(info.out);
         std::vector<int> vertices;
         const nlohmann::json& object = file["objects"].at(0);
         for (int m = 0; m < object["meshCount"].get<int>(); ++m)

@@ -9,8 +9,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#ifdef _WIN32
+#include "../support/windows_child.h"
+
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace e2e {
 
@@ -42,6 +48,37 @@ inline std::string slurp(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef _WIN32
+inline std::string quoted(const std::filesystem::path& path) {
+    return test_support::windowsQuoted(path);
+}
+
+// On Windows the one prefix run() takes: the program starts in `folder`.
+inline std::string inFolder(const std::filesystem::path& folder) {
+    return "cd " + folder.string();
+}
+
+// The program started directly, in the prefix's folder; a prefix of other
+// shell commands is a test for POSIX shells only.
+inline Outcome run(const std::filesystem::path& folder, const std::string& program, const std::string& args,
+                   const std::string& prefix = "") {
+    const std::filesystem::path out = folder / "run.out", err = folder / "run.err";
+    const bool inOtherFolder = prefix.rfind("cd ", 0) == 0;
+    if (!prefix.empty() && !inOtherFolder) {
+        ADD_FAILURE() << "no shell on Windows for: " << prefix;
+        return {};
+    }
+    Outcome result;
+    result.status = test_support::runWindowsChild(program, args, out, err,
+                                                  inOtherFolder ? std::filesystem::path(prefix.substr(3))
+                                                                : std::filesystem::path());
+    result.out = test_support::withUnixLineEnds(slurp(out));
+    result.err = test_support::withUnixLineEnds(slurp(err));
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return result;
+}
+#else
 inline std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
@@ -69,5 +106,6 @@ inline Outcome run(const std::filesystem::path& folder, const std::string& progr
     std::filesystem::remove(err);
     return result;
 }
+#endif
 
 } // namespace e2e

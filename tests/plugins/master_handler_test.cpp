@@ -1,13 +1,12 @@
 // The exporter's master handler and interface through the plug-in file: one
 // instance per scene, the scene data it reads and writes, the item changes
 // it follows and the panel its interface opens.
+#include "../support/loaded_library.h"
 #include "module_fixture.h"
 
 #include "lw_interface.h"
 #include "lw_master.h"
 #include "ui/credits.h"
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -258,11 +257,9 @@ TEST(ModuleFile, TheFileIsUnloadedWithTheHost) {
         headless::Host host;
         ASSERT_TRUE(host.loadPlugin(KESTREL_MODULE_FILE));
         ASSERT_TRUE(host.addMaster(kExporter));
-        void* loaded = dlopen(KESTREL_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_NE(loaded, nullptr);
-        dlclose(loaded); // the check's own reference
+        EXPECT_TRUE(test_support::libraryLoaded(KESTREL_MODULE_FILE));
     }
-    EXPECT_EQ(dlopen(KESTREL_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_FALSE(test_support::libraryLoaded(KESTREL_MODULE_FILE));
 }
 
 } // namespace

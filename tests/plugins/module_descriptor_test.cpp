@@ -132,6 +132,9 @@ TEST(ModuleServices, ServicesOnlySomeServersNeedMayBeMissingForTheOthers) {
 // linked this way (no _init, _fini or runtime symbols), so the descriptor
 // must be all there is.
 TEST(ModuleSymbols, TheFileExportsTheDescriptorAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the DLL's export table is checked by the build's objdump test";
+#endif
     const std::string command =
         std::string("'") + KESTREL_NM + "' -D --defined-only '" + KESTREL_MODULE_FILE + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> nm(popen(command.c_str(), "r"), pclose);

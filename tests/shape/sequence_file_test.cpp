@@ -174,6 +174,9 @@ TEST(ShapeSequenceFile, ReportsAWriteError) {
 // The file is written beside the target under a name nobody can plant
 // anything at: what sits at the names of a fixed-name scheme is not touched.
 TEST(ShapeSequenceFile, WhatSitsBesideTheTargetIsLeftAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need privileges on Windows";
+#endif
     const std::string path = tmpPath("kept.kam");
     const std::string bystander = tmpPath("kept-bystander");
     std::ofstream(path, std::ios::binary) << "earlier";

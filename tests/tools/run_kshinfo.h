@@ -8,8 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#ifdef _WIN32
+#include "../support/windows_child.h"
+
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace kshinfo_test {
 
@@ -37,12 +43,18 @@ inline CommandResult runKshinfo(const std::string& args) {
     const std::string stem = tmpPath("run_" + std::to_string(::getpid()));
     const std::string out = stem + ".out";
     const std::string err = stem + ".err";
+    CommandResult result;
+#ifdef _WIN32
+    result.status = test_support::runWindowsChild(KSHINFO_EXE, args, out, err);
+    result.out = test_support::withUnixLineEnds(slurp(out));
+    result.err = test_support::withUnixLineEnds(slurp(err));
+#else
     const std::string command = "\"" KSHINFO_EXE "\" " + args + " >\"" + out + "\" 2>\"" + err + "\"";
     const int raw = std::system(command.c_str());
-    CommandResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = slurp(out);
     result.err = slurp(err);
+#endif
     return result;
 }
 

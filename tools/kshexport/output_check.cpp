@@ -3,6 +3,7 @@
 #include "base/escaped_text.h"
 #include "base/safe_output.h"
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -15,9 +16,11 @@ namespace fs = std::filesystem;
 // What makes two paths one file: device and inode when it exists, else the
 // absolute path it would be created at.
 std::optional<std::string> identity(const std::string& path) {
+#ifndef _WIN32 // Windows' C runtime gives every file inode 0: the path tells there
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+#endif
     std::string problem;
     const std::string named = base::followLinks(path, problem);
     if (named.empty())
@@ -26,7 +29,15 @@ std::optional<std::string> identity(const std::string& path) {
     const fs::path absolute = fs::weakly_canonical(fs::absolute(named, ec), ec);
     if (ec)
         return std::nullopt;
+#ifdef _WIN32
+    // Names differing in case only are one file there.
+    std::string folded = absolute.string();
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "path:" + folded;
+#else
     return "path:" + absolute.string();
+#endif
 }
 
 std::string shown(const RunFile& file) {

@@ -8,6 +8,7 @@
 #include "headless/lwo2/lwo2_writer.h"
 #include "headless/lws/lws_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -135,7 +136,7 @@ TEST_F(SceneFilesSamples, EverySampleSceneLoadsWithItsTimingAndMotion) {
         EXPECT_EQ(info.framesPerSecond(), 30.0) << c.file;
         EXPECT_EQ(info.frameStart(), 1) << c.file;
         EXPECT_EQ(info.frameEnd(), c.lastFrame) << c.file;
-        EXPECT_STREQ(info.filename(), sample(std::string("scenes/") + c.file).c_str());
+        EXPECT_EQ(info.filename(), sample(std::string("scenes/") + c.file).string());
         EXPECT_EQ(service<LWTimeInfo>(LWSVC_TIME_INFO)->frame(), c.currentFrame) << c.file;
         EXPECT_EQ(service<LWInterfaceInfo>(LWSVC_INTERFACE_INFO)->previewEnd(), c.lastFrame) << c.file;
 
@@ -282,8 +283,10 @@ AddNullObject 10000003 Goal
 }
 
 TEST_F(SceneFilesSamples, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndThePath) {
-    fs::copy_file(sample("scenes/simple_cube.lwo"), folder / "cube.lwo");
-    const std::string cube = readText(folder / "cube.lwo");
+    // Written, not copied: a copy of the read-only sample could not be
+    // removed afterwards on Windows.
+    const std::string cube = readText(sample("scenes/simple_cube.lwo"));
+    writeText(folder / "cube.lwo", cube);
     writeText(folder / "half.lwo", cube.substr(0, cube.size() / 2));
     struct Case {
         const char* declaration;
@@ -293,7 +296,7 @@ TEST_F(SceneFilesSamples, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndTheP
         {"LoadObjectLayer 1 10000000 Objects/nothere.lwo", "cannot find object file 'Objects/nothere.lwo'"},
         {"LoadObjectLayer 3 10000000 cube.lwo",
          (folder / "cube.lwo").generic_string() + ": there is no layer 3 (the file's layers: 1)"},
-        {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").string() + ": "},
+        {"LoadObjectLayer 1 10000000 half.lwo", (folder / "half.lwo").generic_string() + ": "},
     };
     for (const Case& c : cases) {
         const fs::path file = folder / "broken.lws";
@@ -302,7 +305,10 @@ TEST_F(SceneFilesSamples, ObjectsThatCannotBeLoadedAreErrorsNamingTheLineAndTheP
         const headless::files::SceneLoad loaded = headless::files::loadSceneFile(fresh, file);
         EXPECT_FALSE(loaded.ok()) << c.declaration;
         EXPECT_EQ(loaded.error.rfind(file.string() + ":6: ", 0), 0u) << loaded.error;
-        EXPECT_NE(loaded.error.find(c.says), std::string::npos) << loaded.error;
+        // With either separator: Windows paths mix them.
+        std::string error = loaded.error;
+        std::replace(error.begin(), error.end(), '\\', '/');
+        EXPECT_NE(error.find(c.says), std::string::npos) << loaded.error;
         EXPECT_FALSE(loaded.file.has_value());
     }
 

@@ -1,11 +1,11 @@
 // Loading plug-in files: a well-formed one, every way a file can be wrong,
 // and servers whose activation fails.
+#include "../../support/loaded_library.h"
 #include "headless/host.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 
@@ -21,10 +21,7 @@ std::vector<std::string> lines(const headless::Host& host) {
 }
 
 bool stillLoaded(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr)
-        dlclose(handle);
-    return handle != nullptr;
+    return test_support::libraryLoaded(path);
 }
 
 TEST(PluginLoader, AWellFormedFileIsStartedAndItsServersRegistered) {

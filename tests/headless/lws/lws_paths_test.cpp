@@ -73,8 +73,15 @@ TEST(ObjectPath, MissingFileNamesThePathAndTheCandidates) {
     const auto r = headless::lws::resolveObjectPath("C:\\Art\\Objects\\none.lwo", root / "content/Scenes",
                                                     root / "content");
     EXPECT_FALSE(r.ok());
+#ifdef _WIN32
+    // There the drive may be this machine's: the path itself comes first.
+    ASSERT_GE(r.tried.size(), 2u);
+    EXPECT_EQ(r.tried.front(), fs::path("C:/Art/Objects/none.lwo"));
+    EXPECT_EQ(r.tried[1], (root / "content/Art/Objects/none.lwo").lexically_normal());
+#else
     ASSERT_FALSE(r.tried.empty());
     EXPECT_EQ(r.tried.front(), (root / "content/Art/Objects/none.lwo").lexically_normal());
+#endif
     EXPECT_NE(
         std::find(r.tried.begin(), r.tried.end(), (root / "content/Objects/none.lwo").lexically_normal()),
         r.tried.end());
@@ -84,6 +91,21 @@ TEST(ObjectPath, MissingFileNamesThePathAndTheCandidates) {
               0u)
         << r.error;
     EXPECT_EQ(headless::lws::resolveObjectPath("C:\\", root, {}).error, "object path 'C:\\' names no file");
+}
+
+// The host on Windows opens a path with this machine's drive letter as it
+// is written, backslashes and all, before looking anywhere else.
+TEST(ObjectPath, ADriveOfThisMachineIsTriedAsItIsOnWindows) {
+#ifndef _WIN32
+    GTEST_SKIP() << "drive letters name this machine's disks on Windows only";
+#endif
+    const fs::path root = tree();
+    const std::string written = fs::absolute(root / "content/Objects/body.lwo").make_preferred().string();
+    ASSERT_EQ(written[1], ':') << written;
+    const auto r = headless::lws::resolveObjectPath(written, root / "content/Scenes/sub", {});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.tried.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(r.path, root / "content/Objects/body.lwo")) << r.path;
 }
 
 } // namespace
