@@ -46,14 +46,15 @@ run_one() {
   local corpus="$fuzz_dir/corpus/$target" seeds="$fuzz_dir/seeds/$target"
   local artifacts="$fuzz_dir/artifacts/$target" log="$fuzz_dir/logs/$target.log"
   mkdir -p "$corpus" "$artifacts" "$seeds"
-  # A reader may take at most 5 s for one input of at most a megabyte (a
-  # linear reader needs well under one, even unoptimised), no single
+  # A reader may take at most 5 s of a core's time for one input of at most
+  # a megabyte (a linear reader needs well under one, even unoptimised); the
+  # limit is wall time, so it grows with the targets sharing each core. No single
   # allocation may exceed 256 MB and the process 1 GB (the sanitizer's own
   # memory included): beyond that it is a finding, a blow-up or a cost that
   # outgrows the input.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
-    "$exe" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+    "$exe" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=1024 -malloc_limit_mb=256 \
       -max_len="${max_len[$target]:-16384}" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1
 }
@@ -77,7 +78,11 @@ for target in "${targets[@]}"; do
     exit 2
   fi
 done
-echo "Fuzzing ${#targets[@]} targets for ${seconds} s each, ${parallel} at a time"
+# Targets that share a core run slower by as much: the per-input limit
+# follows (nproc counts the cores this process may use).
+cores=$(nproc)
+timeout=$(( 5 * ((parallel + cores - 1) / cores) ))
+echo "Fuzzing ${#targets[@]} targets for ${seconds} s each, ${parallel} at a time, ${timeout} s per input"
 declare -A rc_of
 running=()
 for target in "${targets[@]}"; do
