@@ -18,6 +18,8 @@ const std::vector<LayerRule>& projectRules() {
         {"base", K::MayUseOnly, {"base"}},
         {"numeric", K::MayUseOnly, {"numeric"}},
         {"sdk", K::MayUseOnly, {"sdk"}},
+        // Pictures serve the headless host and kshinfo alike, so stand below both.
+        {"picture", K::MayUseOnly, {"picture", "base"}},
         // The shape format is the module's core and knows nothing above it.
         {"src/shape", K::MayUseOnly, {"src/shape", "base", "numeric"}},
         // The module reaches a host through sdk/'s service tables only, and
@@ -33,8 +35,8 @@ const std::vector<LayerRule>& projectRules() {
 }
 
 const std::vector<std::string>& checkedFolders() {
-    static const std::vector<std::string> folders = {"src",      "sdk",   "base",    "numeric",
-                                                     "headless", "tools", "examples"};
+    static const std::vector<std::string> folders = {"src",     "sdk",      "base",  "numeric",
+                                                     "picture", "headless", "tools", "examples"};
     return folders;
 }
 

@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeProbe{
             "base/probe.cpp", "\"shape/mesh.h\"",
             "base/probe.cpp:2: include \"shape/mesh.h\" reaches src/shape/, which base/ may not use"},
+        IncludeProbe{
+            "picture/probe.cpp", "\"headless/host.h\"",
+            "picture/probe.cpp:2: include \"headless/host.h\" reaches headless/, which picture/ may not use"},
         IncludeProbe{"src/shape/probe.cpp", "\"base/safe_output.h\"", ""},
         IncludeProbe{"src/ui/probe.cpp", "\"shape/mesh.h\"", ""},
         IncludeProbe{"headless/lwo2/probe.cpp", "\"headless/host.h\"", ""},
