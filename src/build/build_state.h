@@ -18,9 +18,8 @@ struct BuildState {
     KSH::Shape shape;
     // The host surface of each IFL material, parallel to shape.iflMaterials.
     std::vector<LWSurfaceID> iflSurfaces;
-    // The "Root" node, where objects without a node of their own are hung;
-    // -1 when the node list has none.
-    int RootNodeIndex = -1;
+    // The "Root" node, where objects without a node of their own are hung, is
+    // data.RootNodeIndex: the node list the node phase holds owns it.
     // Meshes the exported objects have added so far: the next object's first mesh.
     int startMesh = 0;
     // The objects the object phase made, in object-list order; collision

@@ -165,7 +165,7 @@ bool shapeHasVertices(const KSH::Shape& shape) {
 // A box or cylinder around the whole shape as it stands, hung on "Root".
 void addBoundingPrimitive(BuildState& state, bool visible) {
     KSH::Shape& shape = state.shape;
-    if (state.RootNodeIndex < 0) {
+    if (state.data.RootNodeIndex < 0) {
         monitorLine("-- Collision object Col is not exported: it has no node");
         return;
     }
@@ -184,7 +184,7 @@ void addBoundingPrimitive(BuildState& state, bool visible) {
 
     addCollisionDetail(shape, "Collision-1", 1, primitive.triangleCount());
     const std::size_t details = shape.details.size();
-    addCollisionObject(shape, "Col", state.RootNodeIndex);
+    addCollisionObject(shape, "Col", state.data.RootNodeIndex);
     if (visible) {
         // The copies use a material of their own, added after them.
         const auto material = static_cast<std::uint32_t>(shape.materials.size());

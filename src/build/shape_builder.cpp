@@ -74,5 +74,4 @@ void CLWShapeBuilder::cleanUp() {
     m_State.data.ExportingShape = false;
     releaseNodeList(m_State.data);
     clearMaterialSurfaces(m_State.data);
-    m_State.RootNodeIndex = -1;
 }
