@@ -4,6 +4,7 @@
 
 #include "lw_types.h"
 #include "settings/clw_data.h"
+#include "settings/node_list.h"
 #include "settings/preferences.h"
 #include "shape/shape.h"
 
@@ -16,6 +17,8 @@ struct BuildState {
     CLWData& data;
     const Preferences& prefs;
     KSH::Shape shape;
+    // The node phase's hold on data.NodeList, kept until the build cleans up.
+    NodeListHold nodeList;
     // The host surface of each IFL material, parallel to shape.iflMaterials.
     std::vector<LWSurfaceID> iflSurfaces;
     // The "Root" node, where objects without a node of their own are hung, is

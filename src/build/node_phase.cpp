@@ -5,7 +5,7 @@
 
 void nodePhase(BuildState& state) {
     stepProgress(1, "Building nodes");
-    acquireNodeList(state.data);
+    state.nodeList.take(state.data);
 
     KSH::Shape& shape = state.shape;
     const float s = state.data.ScaleFactor;

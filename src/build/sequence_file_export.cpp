@@ -86,7 +86,7 @@ bool exportSequenceFile(CLWData& data, int sequenceIndex, std::string& problem) 
 
     KSH::SequenceFile file(seq->KAMFileName);
     monitorStep("Building nodes");
-    acquireNodeList(data);
+    NodeListHold nodes(data);
     for (const NodeInfo& node : data.NodeList)
         file.addNodeName(node.Name);
 
@@ -95,7 +95,7 @@ bool exportSequenceFile(CLWData& data, int sequenceIndex, std::string& problem) 
 
     monitorStep("Building KAM sequence");
     file.addSequence(sequenceEntry(data, *seq, file));
-    releaseNodeList(data);
+    nodes.release();
 
     monitorStep("Saving KAM file...");
     monitorLine(seq->KAMFileName);

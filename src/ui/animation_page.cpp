@@ -237,13 +237,13 @@ void showAnimationPage(CGUIMeshSelector& panel, int mode) {
     // The page holds the node list while it is visible, so that the rows of
     // the "Nodes" sub-page keep their meaning while the user works on them.
     bool firstShowing = false;
-    if (showing && !panel.m_iNodeListHeld) {
-        acquireNodeList(*panel.m_pSettings);
-        panel.m_iNodeListHeld = 1;
+    if (showing && !panel.m_bAnimationPageShown) {
+        panel.m_AnimationPageHold.take(*panel.m_pSettings);
+        panel.m_bAnimationPageShown = true;
         firstShowing = true;
-    } else if (!showing && panel.m_iNodeListHeld) {
-        releaseNodeList(*panel.m_pSettings);
-        panel.m_iNodeListHeld = 0;
+    } else if (!showing && panel.m_bAnimationPageShown) {
+        panel.m_AnimationPageHold.release();
+        panel.m_bAnimationPageShown = false;
     }
 
     const int count = sequences(panel);

@@ -50,14 +50,10 @@ void panelClose(LWPanelID, void* data) {
     if (p->m_Objects.meshList != nullptr) {
         p->m_pSettings->SelectedObject = ctl::getInt(p->m_pPanelFuncs, p->m_Objects.meshList);
     }
-    if (p->m_bNodesPageShown) {
-        releaseNodeList(*p->m_pSettings);
-        p->m_bNodesPageShown = false;
-    }
-    if (p->m_iNodeListHeld) {
-        releaseNodeList(*p->m_pSettings);
-        p->m_iNodeListHeld = 0;
-    }
+    p->m_NodesPageHold.release();
+    p->m_bNodesPageShown = false;
+    p->m_AnimationPageHold.release();
+    p->m_bAnimationPageShown = false;
 }
 
 void panelDraw(LWPanelID panel, void* data, int) {
@@ -185,13 +181,11 @@ void CGUIMeshSelector::makeActive(CLWData* set) {
     }
     if (set != m_pSettings) {
         // A page that holds the node list keeps holding it, now of the new set.
-        for (bool held : {m_bNodesPageShown, m_iNodeListHeld != 0}) {
-            if (held) {
-                if (m_pSettings != nullptr) {
-                    releaseNodeList(*m_pSettings);
-                }
-                acquireNodeList(*set);
-            }
+        if (m_bNodesPageShown) {
+            m_NodesPageHold.take(*set);
+        }
+        if (m_bAnimationPageShown) {
+            m_AnimationPageHold.take(*set);
         }
     }
     m_pSettings = set;
