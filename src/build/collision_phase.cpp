@@ -16,6 +16,8 @@
 
 namespace {
 
+// Luminous (0x20) and without environment map (0x40), so that the visible
+// copies of collision geometry show unlit and without reflections.
 constexpr std::uint32_t kCollisionMaterialFlags = 0x60;
 const std::string kCollisionMaterialName = "Collision_Mesh";
 constexpr int kFirstLineOfSightNumber = 9;
