@@ -272,6 +272,9 @@ int boneNodeIndex(const CLWData& data, LWItemID owner, std::string_view weightMa
 }
 
 void upgradeOldSceneData(CLWData& data) {
+    // Data versions 1 to 3 stored sequences without node lists, which came
+    // with version 4. A set upgraded once is marked 0 so that it is not
+    // upgraded again; -1 is a set that was never loaded.
     if (data.LoadedVersion >= 1 && data.LoadedVersion <= 3) {
         const NodeListHold nodes(data);
         for (const NodeInfo& node : data.NodeList) {
