@@ -1,4 +1,4 @@
-// A hand-built sample shape for the format tests: a small, self-contained shape
+// A hand-built format sample for the shape file tests (not the demo's shape): a small, self-contained shape
 // that uses every kind of record the exporter produces, with all indices
 // consistent. It follows the builder's conventions without
 // a scene: materials with a detail map and an IFL material, a four-node
@@ -10,8 +10,8 @@
 
 #include "shape/shape.h"
 
-namespace KestrelDemo {
+namespace kestrel_test {
 
-KSH::Shape buildDemoShape();
+KSH::Shape buildFormatSample();
 
-} // namespace KestrelDemo
+} // namespace kestrel_test

@@ -9,7 +9,6 @@
 // New material attributes take their key from a fixed time, so that the
 // files come out the same from run to run.
 #include "demo_files.h"
-#include "demo_scene.h"
 #include "headless/files/object_writer.h"
 #include "headless/files/plugin_data.h"
 #include "headless/host.h"
@@ -22,6 +21,7 @@
 #include "settings/object_list.h"
 #include "settings/persistence.h"
 #include "settings/save_set_list.h"
+#include "support/demo_scene.h"
 
 #include <filesystem>
 #include <iostream>
