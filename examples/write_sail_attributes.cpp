@@ -16,10 +16,6 @@
 
 namespace {
 
-std::int64_t keyTime() {
-    return KestrelDemo::kFilesKeyTime;
-}
-
 int fail(const std::string& problem) {
     std::cerr << "kestrel_demo_sail_attributes: " << problem << '\n';
     return 1;
@@ -32,7 +28,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: kestrel_demo_sail_attributes FILE\n";
         return 2;
     }
-    setMaterialKeyClock(keyTime);
+    setMaterialKeyClock(KestrelDemo::filesKeyClock);
     headless::Host host; // the system kshexport's host reports
     if (acquireHostServices(headless::Host::global()) != AFUNC_OK)
         return fail("the module could not obtain the host's services");

@@ -10,7 +10,7 @@
 #include <string>
 
 // A build test with sequences: items that are nodes of their own, sequences
-// added to the save set with ExportSequences on, and the module's servers
+// added to the save set with ExportSequences on, and the IK channel creator
 // registered with the host.
 class SequenceTest : public BuildTest {
 protected:

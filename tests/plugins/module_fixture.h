@@ -74,10 +74,7 @@ protected:
         return moduleSaveSets();
     }
 
-    ~ModuleTest() override {
-        moduleSaveSets().destroyAll();
-        resetHostServices();
-    }
+    ~ModuleTest() override { kestrel_test::resetModuleState(); }
 
     // An object with one polygon of `corners` points, so that the host
     // reports polygons for it.

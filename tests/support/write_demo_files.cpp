@@ -31,10 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::int64_t keyTime() {
-    return KestrelDemo::kFilesKeyTime;
-}
-
 int fail(const std::string& problem) {
     std::cerr << "kestrel_demo_files: " << problem << '\n';
     return 1;
@@ -48,7 +44,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path examples = argv[1];
-    setMaterialKeyClock(keyTime);
+    setMaterialKeyClock(KestrelDemo::filesKeyClock);
     headless::Host host;
     if (acquireHostServices(headless::Host::global()) != AFUNC_OK)
         return fail("the module could not obtain the host's services");

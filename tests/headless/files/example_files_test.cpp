@@ -25,16 +25,12 @@ namespace {
 
 using namespace files_test;
 
-std::int64_t keyTime() {
-    return KestrelDemo::kFilesKeyTime;
-}
-
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 
 class ExampleFilesTest : public FilesTest {
 protected:
     ExampleFilesTest() {
-        setMaterialKeyClock(keyTime);
+        setMaterialKeyClock(KestrelDemo::filesKeyClock);
         items = KestrelDemo::buildDemoScene(scene);
     }
 
