@@ -5,7 +5,6 @@
 #include "headless/state.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +16,8 @@ extern const std::string_view kDemoSceneText;
 
 // The sail's material attributes as examples/objects/Hull.lwo stores them,
 // saved by the shader itself at build time (sail_attributes_data.cpp).
-extern const std::uint8_t kSailAttributes[];
-extern const std::size_t kSailAttributes_size;
+extern const unsigned char kSailAttributes[];
+extern const std::size_t kSailAttributesSize;
 
 namespace {
 
@@ -33,7 +32,7 @@ std::string setUpDemoForExporter(headless::Host& host, DemoItems& items) {
         return std::string("the demo's sail does not take the shader ") + kMaterialAttributesServer;
     headless::LoadStream stored(
         headless::Encoding::Binary,
-        std::string(reinterpret_cast<const char*>(kSailAttributes), kSailAttributes_size));
+        std::string(reinterpret_cast<const char*>(kSailAttributes), kSailAttributesSize));
     const int index = static_cast<int>(host.scene().surface(items.sail).shaders.size()) - 1;
     if (!host.loadSurfaceShader(items.sail, index, stored.state()))
         return std::string("the shader ") + kMaterialAttributesServer + " refused the sail's data";
