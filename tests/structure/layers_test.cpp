@@ -20,17 +20,6 @@ std::string lines(const std::vector<std::string>& faults) {
     return text;
 }
 
-// The library of the module's servers for in-process tests is built in
-// tools/kshexport until it moves to tests/support; until then its faults are
-// known ones.
-std::vector<std::string> withoutModuleServers(std::vector<std::string> faults) {
-    std::erase_if(faults, [](const std::string& fault) {
-        return fault.starts_with("tools/kshexport/module_servers.cpp:") ||
-               fault.starts_with("tools/kshexport: target kestrel_module_servers ");
-    });
-    return faults;
-}
-
 layers::BuildGraph buildGraph() {
     std::ifstream in(KESTREL_BUILD_GRAPH);
     std::stringstream text;
@@ -41,16 +30,15 @@ layers::BuildGraph buildGraph() {
 TEST(Layers, EveryIncludeKeepsTheRules) {
     const layers::BuildGraph graph = buildGraph();
     ASSERT_FALSE(graph.includeFolders.empty()) << "no include folders in " << KESTREL_BUILD_GRAPH;
-    EXPECT_EQ(
-        lines(withoutModuleServers(layers::checkIncludes(KESTREL_SOURCE_DIR, layers::checkedFolders(),
-                                                         graph.includeFolders, layers::projectRules()))),
-        "");
+    EXPECT_EQ(lines(layers::checkIncludes(KESTREL_SOURCE_DIR, layers::checkedFolders(), graph.includeFolders,
+                                          layers::projectRules())),
+              "");
 }
 
 TEST(Layers, EveryLinkKeepsTheRules) {
     const layers::BuildGraph graph = buildGraph();
     ASSERT_FALSE(graph.targets.empty()) << "no targets in " << KESTREL_BUILD_GRAPH;
-    EXPECT_EQ(lines(withoutModuleServers(layers::checkLinks(graph.targets, layers::projectRules()))), "");
+    EXPECT_EQ(lines(layers::checkLinks(graph.targets, layers::projectRules())), "");
 }
 
 // A tree of a few headers in the project's folders, and one file that
