@@ -1,7 +1,7 @@
 #include "panel_page_picture.h"
 
-#include "headless/panel_picture.h"
-#include "headless/picture/png_writer.h"
+#include "headless/panels/panel_picture.h"
+#include "picture/png_writer.h"
 
 #include <algorithm>
 #include <cctype>

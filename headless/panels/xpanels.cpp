@@ -2,7 +2,7 @@
 // description. A posted form takes the next action of the script, which
 // must be a form answer.
 #include "headless/host.h"
-#include "headless/panels.h"
+#include "headless/panels/panels.h"
 
 #include <algorithm>
 

@@ -29,7 +29,7 @@
 // Layout: a control added without a position goes at x = kLeft, kGap below
 // the previous control (kTop for the first). Sizes follow from the label and
 // the kind, with text kCharWidth pixels per character unless the test sets
-// other metrics; see measure() in panels.cpp.
+// other metrics; see measure() in layout.cpp.
 #pragma once
 
 #include "lw_panels.h"

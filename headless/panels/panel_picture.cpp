@@ -1,6 +1,6 @@
-#include "headless/panel_picture.h"
+#include "headless/panels/panel_picture.h"
 
-#include "headless/picture/font.h"
+#include "picture/font.h"
 
 #include <algorithm>
 #include <charconv>
