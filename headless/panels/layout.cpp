@@ -6,69 +6,90 @@
 
 namespace headless {
 
+namespace {
+
+// Sizes where the module gives none.
+constexpr int kDefaultAreaSize = 100;
+constexpr int kDefaultListWidth = 200;
+constexpr int kDefaultPopupWidth = 100;
+constexpr int kDefaultEditChars = 20;
+constexpr int kItemListWidth = 150;
+// A popup fits its widest item with the text inset and the arrow beside it,
+// and is never narrower than kMinPopupWidth.
+constexpr int kPopupPadding = 28;
+constexpr int kMinPopupWidth = 40;
+// Inside an edit field, around its text.
+constexpr int kEditPadding = 8;
+// A tab row stands a little taller than the other controls.
+constexpr int kTabRowExtra = 2;
+
+} // namespace
+
 void Panels::measure(Control& c) const {
-    const int label = c.label.empty() ? 0 : textWidth(c.label) + 6;
+    const int label = c.label.empty() ? 0 : textWidth(c.label) + kLabelGap;
     int widest = 0;
-    int sum16 = 0;
-    int sum24 = 0;
+    int tabs = 0;
+    int segments = 0;
     for (const std::string& i : c.items) {
         widest = std::max(widest, textWidth(i));
-        sum16 += textWidth(i) + 16;
-        sum24 += textWidth(i) + 24;
+        tabs += textWidth(i) + kTabPadding;
+        segments += textWidth(i) + kSegmentPadding;
     }
-    const int line = textHeight_ + 4;
+    const int line = textHeight_ + kLineSpacing;
     c.labelWidth = 0;
     c.h = kRowHeight;
     int field = 0;
     switch (c.kind) {
     case ButtonControl:
-        c.w = textWidth(c.label) + 20;
+        c.w = textWidth(c.label) + kButtonPadding;
         return;
     case BoolControl:
-        c.w = 18 + textWidth(c.label);
+        c.w = kCheckLabelX + textWidth(c.label);
         return;
     case BorderControl:
         c.w = std::max(0, c.desc.width);
         c.h = std::max(0, c.desc.height);
         return;
     case AreaControl:
-        c.w = c.desc.width > 0 ? c.desc.width : 100;
-        c.h = c.desc.height > 0 ? c.desc.height : 100;
+        c.w = c.desc.width > 0 ? c.desc.width : kDefaultAreaSize;
+        c.h = c.desc.height > 0 ? c.desc.height : kDefaultAreaSize;
         return;
     case MultiListBoxControl:
-        c.w = c.desc.width > 0 ? c.desc.width : 200;
-        c.h = ((c.desc.height > 0 ? c.desc.height : 5) + 1) * line;
+        c.w = c.desc.width > 0 ? c.desc.width : kDefaultListWidth;
+        // The rows and the line of column titles above them.
+        c.h = ((c.desc.height > 0 ? c.desc.height : kDefaultListRows) + 1) * line;
         return;
     case TabChoiceControl:
-        field = sum16;
-        c.h = kRowHeight + 2;
+        field = tabs;
+        c.h = kRowHeight + kTabRowExtra;
         break;
     case ChoiceControl:
-        field = sum24;
+        field = segments;
         break;
     case PopupControl:
-        field = std::max(40, widest + 28);
+        field = std::max(kMinPopupWidth, widest + kPopupPadding);
         break;
     case CustomPopupControl:
-        field = c.desc.width > 0 ? c.desc.width : 100;
+        field = c.desc.width > 0 ? c.desc.width : kDefaultPopupWidth;
         break;
     case EditControl:
     case InfoControl:
-        field = (c.desc.width > 0 ? c.desc.width : 20) * charWidth_ + 8;
+        field = (c.desc.width > 0 ? c.desc.width : kDefaultEditChars) * charWidth_ + kEditPadding;
         break;
     case SaveControl:
-        field = (c.desc.width > 0 ? c.desc.width : 20) * charWidth_ + 8 + 24;
+        field = (c.desc.width > 0 ? c.desc.width : kDefaultEditChars) * charWidth_ + kEditPadding +
+                kFileButtonWidth;
         break;
     case NumControl:
     case FloatControl:
     case AngleControl:
-        field = 70;
+        field = kNumberFieldWidth;
         break;
     case FVecControl:
-        field = 3 * 70 + 8;
+        field = 3 * kNumberFieldWidth + 2 * kVectorGap;
         break;
     case LWListControl:
-        field = 150;
+        field = kItemListWidth;
         break;
     case TextControl:
         field = widest;

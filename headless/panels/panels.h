@@ -58,6 +58,18 @@ constexpr int kRowHeight = 20;
 constexpr int kCharWidth = 7;
 constexpr int kTextHeight = 14;
 
+// Sizes the layout gives the parts of a control, which its picture draws to.
+constexpr int kLabelGap = 6;          // after a label, before the field
+constexpr int kButtonPadding = 20;    // around a button's label, both sides together
+constexpr int kCheckLabelX = 18;      // a check box's label, right of the box
+constexpr int kTabPadding = 16;       // around each tab's text
+constexpr int kSegmentPadding = 24;   // around each of a choice's texts
+constexpr int kNumberFieldWidth = 70; // a number field, and each of a vector's three
+constexpr int kVectorGap = 4;         // between a vector's fields
+constexpr int kFileButtonWidth = 24;  // the "..." after a file field
+constexpr int kLineSpacing = 4;       // added to the text height for each line of a list or text
+constexpr int kDefaultListRows = 5;   // the rows a list shows when the module gives no height
+
 // A control named by its label; `occurrence` counts the panel's controls of
 // that label from 0, in the order they were added.
 struct Target {

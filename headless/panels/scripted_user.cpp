@@ -106,7 +106,7 @@ bool Panels::userSets(Panel& p, Control& c, const Action& a) {
         // The user can click any visible row, also one below the last row.
         const int row = static_cast<int>(a.number);
         const int rows = c.desc.count ? c.desc.count(c.desc.data) : 0;
-        const int visible = c.desc.height > 0 ? c.desc.height : 5;
+        const int visible = c.desc.height > 0 ? c.desc.height : kDefaultListRows;
         if (row < -1 || row >= std::max(rows, visible)) {
             return refuse("no such row");
         }

@@ -12,11 +12,16 @@
 namespace kshinfo {
 namespace {
 
+// The version and three word counts: the data block's size and where its
+// 16-bit and 8-bit areas start.
 constexpr std::size_t kHeaderBytes = 16;
 // A sequence record without members: 15 values and eight empty sets.
 constexpr std::size_t kMinSequenceBytes = 15 * 4 + 8 * 8;
-// A material with an empty name: its length byte and six 32-bit columns.
-constexpr std::size_t kMinMaterialBytes = 1 + 6 * 4;
+// The columns after the names: flags, the reflectance, bump and detail
+// materials, the detail scale and the reflection strength.
+constexpr std::size_t kMaterialColumnBytes = 6 * 4;
+// A material with an empty name: its length byte and its columns.
+constexpr std::size_t kMinMaterialBytes = 1 + kMaterialColumnBytes;
 constexpr std::uint8_t kMaterialListMarker = 1;
 
 } // namespace
@@ -59,12 +64,13 @@ void ShapeReader::enter(std::string_view section) {
 void ShapeReader::readHeader() {
     if (m_bytes.size() < kHeaderBytes) {
         m_file.fail("the file holds " + count(static_cast<std::int64_t>(m_bytes.size()), "bytes") +
-                    ", fewer than the 16 of the header");
+                    ", fewer than the " + std::to_string(kHeaderBytes) + " of the header");
     }
     Header& h = m_info.header;
     h.version = m_file.u32();
     if (h.version != kFormatVersion) {
-        m_file.fail(0, "version " + std::to_string(h.version) + ", expected 24");
+        m_file.fail(0,
+                    "version " + std::to_string(h.version) + ", expected " + std::to_string(kFormatVersion));
     }
     h.size = m_file.u32();
     h.start16 = m_file.u32();
@@ -568,8 +574,8 @@ void ShapeReader::readMaterials() {
     const std::size_t markerAt = m_tail.offset();
     const std::uint8_t marker = m_tail.u8();
     if (marker != kMaterialListMarker) {
-        m_tail.fail(markerAt,
-                    "the material list starts with the byte " + std::to_string(marker) + ", expected 1");
+        m_tail.fail(markerAt, "the material list starts with the byte " + std::to_string(marker) +
+                                  ", expected " + std::to_string(kMaterialListMarker));
     }
     const std::int32_t materialCount = m_tail.i32();
     const std::size_t n = m_tail.checkCount(materialCount, kMinMaterialBytes, "materials");
@@ -577,7 +583,7 @@ void ShapeReader::readMaterials() {
     for (Material& material : m_info.materials) {
         material.name = m_tail.text(m_tail.u8());
     }
-    m_tail.checkCount(materialCount, 24, "material columns");
+    m_tail.checkCount(materialCount, kMaterialColumnBytes, "material columns");
     for (Material& material : m_info.materials) {
         material.flags = m_tail.u32();
     }
