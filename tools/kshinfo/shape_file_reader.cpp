@@ -1,7 +1,7 @@
 #include "shape_file_reader.h"
 
 #include "sequence_checks.h"
-#include "shape_reader.h"
+#include "shape_reader_internal.h"
 
 #include <cmath>
 #include <optional>

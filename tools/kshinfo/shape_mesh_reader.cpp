@@ -1,6 +1,6 @@
 // The meshes of a shape file: standard, skin and null meshes with their
 // vertices, primitives, indices and, for a skin, the bones and influences.
-#include "shape_reader.h"
+#include "shape_reader_internal.h"
 
 #include <string>
 #include <vector>
