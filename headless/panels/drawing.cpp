@@ -18,7 +18,7 @@ void Panels::paint(Control& c) {
         return;
     }
     if (c.desc.columnWidth) {
-        for (int col = 0; col < 256; ++col) {
+        for (int col = 0; col < kMostListColumns; ++col) {
             const int w = c.desc.columnWidth(c.desc.data, col);
             if (w <= 0) {
                 break;

@@ -176,7 +176,8 @@ void Panels::listNow(const Control& c, Table& rows) const {
     }
     int columns = 1;
     if (c.desc.columnWidth) {
-        for (columns = 0; columns < 256 && c.desc.columnWidth(c.desc.data, columns) > 0; ++columns) {
+        for (columns = 0; columns < kMostListColumns && c.desc.columnWidth(c.desc.data, columns) > 0;
+             ++columns) {
         }
     }
     const int count = std::max(0, c.desc.count(c.desc.data));

@@ -69,6 +69,12 @@ constexpr int kVectorGap = 4;         // between a vector's fields
 constexpr int kFileButtonWidth = 24;  // the "..." after a file field
 constexpr int kLineSpacing = 4;       // added to the text height for each line of a list or text
 constexpr int kDefaultListRows = 5;   // the rows a list shows when the module gives no height
+// A list's columns are asked for until the module answers a width of 0;
+// this many at most, so that a module that never does cannot hang the host.
+constexpr int kMostListColumns = 256;
+// The screen the host reports, on which unplaced panels are centred.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
 
 // A control named by its label; `occurrence` counts the panel's controls of
 // that label from 0, in the order they were added.
@@ -323,7 +329,7 @@ private:
     Scene& scene_;
     int charWidth_ = kCharWidth;
     int textHeight_ = kTextHeight;
-    LWDisplayMetrics metrics_{1920, 1080, kTextHeight};
+    LWDisplayMetrics metrics_{kScreenWidth, kScreenHeight, kTextHeight};
     std::deque<Action> script_;
     std::vector<std::string> errors_;
     std::vector<std::string> opened_;
