@@ -11,11 +11,13 @@ namespace headless {
 
 using namespace panel_values;
 
+Panels* panel_values::currentPanels() {
+    Host* h = Host::current();
+    return h ? &h->panels() : nullptr;
+}
+
 struct PanelAccess {
-    static Panels* ui() {
-        Host* h = Host::current();
-        return h ? &h->panels() : nullptr;
-    }
+    static Panels* ui() { return currentPanels(); }
     static Panel* panel(LWPanelID id) {
         Panels* u = ui();
         return u ? u->livePanel(id) : nullptr;

@@ -1,6 +1,6 @@
-// What the files of the headless panel toolkit share and nobody else sees:
-// a control's handle, the toolkit's value records, and which kinds of
-// control hold which value.
+// What the files of the headless panel toolkits share and nobody else sees:
+// the panels of the calling host, a control's handle, the toolkit's value
+// records, and which kinds of control hold which value.
 #pragma once
 
 #include "headless/panels/panels.h"
@@ -10,6 +10,9 @@
 #include <string>
 
 namespace headless::panel_values {
+
+// The panels of the host the module is calling, nullptr outside a host.
+Panels* currentPanels();
 
 inline LWControl* handleOf(Control* c) {
     return reinterpret_cast<LWControl*>(c);
