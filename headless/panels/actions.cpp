@@ -54,86 +54,73 @@ std::string Action::describe() const {
 }
 
 namespace act {
-Action click(Target t) {
+namespace {
+
+Action of(Action::Kind kind, Target target = Target("")) {
     Action a;
-    a.kind = Action::Kind::Click;
-    a.target = std::move(t);
+    a.kind = kind;
+    a.target = std::move(target);
     return a;
 }
+
+} // namespace
+
+Action click(Target t) {
+    return of(Action::Kind::Click, std::move(t));
+}
 Action set(Target t, double value) {
-    Action a;
-    a.kind = Action::Kind::Set;
-    a.target = std::move(t);
+    Action a = of(Action::Kind::Set, std::move(t));
     a.number = value;
     return a;
 }
 Action set(Target t, std::string text) {
-    Action a;
-    a.kind = Action::Kind::SetText;
-    a.target = std::move(t);
+    Action a = of(Action::Kind::SetText, std::move(t));
     a.text = std::move(text);
     return a;
 }
 Action setVector(Target t, Vec3d vector) {
-    Action a;
-    a.kind = Action::Kind::SetVector;
-    a.target = std::move(t);
+    Action a = of(Action::Kind::SetVector, std::move(t));
     a.vector = vector;
     return a;
 }
 Action choose(Target t, std::string item) {
-    Action a;
-    a.kind = Action::Kind::Choose;
-    a.target = std::move(t);
+    Action a = of(Action::Kind::Choose, std::move(t));
     a.text = std::move(item);
     return a;
 }
 Action tab(std::string item, int occurrence) {
-    Action a;
-    a.kind = Action::Kind::Tab;
-    a.target = Target("", occurrence);
+    Action a = of(Action::Kind::Tab, Target("", occurrence));
     a.text = std::move(item);
     return a;
 }
 Action select(Target t, int row) {
-    Action a;
-    a.kind = Action::Kind::Select;
-    a.target = std::move(t);
+    Action a = of(Action::Kind::Select, std::move(t));
     a.number = row;
     return a;
 }
 Action answer(bool ok) {
-    Action a;
-    a.kind = Action::Kind::Answer;
+    Action a = of(Action::Kind::Answer);
     a.ok = ok;
     return a;
 }
 Action form(std::vector<std::pair<unsigned int, FormValue>> values) {
-    Action a;
-    a.kind = Action::Kind::Form;
+    Action a = of(Action::Kind::Form);
     a.values = std::move(values);
     return a;
 }
 Action formCancel() {
-    Action a;
-    a.kind = Action::Kind::Form;
+    Action a = of(Action::Kind::Form);
     a.ok = false;
     return a;
 }
 Action ok() {
-    Action a;
-    a.kind = Action::Kind::Ok;
-    return a;
+    return of(Action::Kind::Ok);
 }
 Action cancel() {
-    Action a;
-    a.kind = Action::Kind::Cancel;
-    return a;
+    return of(Action::Kind::Cancel);
 }
 Action closeWindow() {
-    Action a;
-    a.kind = Action::Kind::CloseWindow;
-    return a;
+    return of(Action::Kind::CloseWindow);
 }
 } // namespace act
 
