@@ -52,6 +52,7 @@ ShapeFileInfo ShapeReader::read() {
         m_tail.fail(count(static_cast<std::int64_t>(m_tail.remaining()), "bytes") +
                     " left over after the material list");
     }
+    m_info.guardCount = m_guardCount;
     return std::move(m_info);
 }
 
