@@ -25,6 +25,10 @@ TEST_F(ObjectDBTest, EachFailureShowsOneErrorAndLeavesAnEmptyInvalidDatabase) {
     const LWItemID light = scene.addLight("Sun");
     const LWPntID a = point(0, 0, 0), b = point(1, 0, 0), c = point(0, 1, 0);
     polygon({a, b, c}, "Skin");
+    const auto strayCorner = [&]() -> LWPntID& {
+        headless::Geometry& g = scene.item(object).geometry;
+        return g.cornersOf(g.polygons[0])[1];
+    };
     surface("Skin");
     scene.setVMapValue(object, LWVMAP_WGHT, "thigh", a, {1.0f});
     for (const Case& k : cases) {
@@ -34,13 +38,13 @@ TEST_F(ObjectDBTest, EachFailureShowsOneErrorAndLeavesAnEmptyInvalidDatabase) {
             host.hideService(k.hidden);
         }
         if (k.strayVertex) {
-            scene.item(object).geometry.polygons[0].points[1] = 0x7FFFFFF0u;
+            strayCorner() = 0x7FFFFFF0u;
         }
         const CLWObjectDB db(k.light ? light : object, headless::Host::global(), 0, true, true);
         if (k.hidden) {
             host.showService(k.hidden);
         }
-        scene.item(object).geometry.polygons[0].points[1] = b;
+        strayCorner() = b;
 
         EXPECT_FALSE(db.isValid());
         EXPECT_EQ(errors(), std::vector<std::string>{k.error});

@@ -1,0 +1,130 @@
+#include "headless/geometry.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace headless {
+
+namespace {
+
+// Sorts keys (and their rows of `stride` values) stably, keeping the last of
+// equal keys, unless they are in strictly ascending order already, which is
+// how a file's records usually come.
+template <typename Key> void sortRows(std::vector<Key>& keys, std::vector<float>& values, size_t stride) {
+    if (std::adjacent_find(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return !(a < b); }) ==
+        keys.end())
+        return;
+    std::vector<uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<Key> sortedKeys;
+    std::vector<float> sortedValues;
+    sortedKeys.reserve(keys.size());
+    sortedValues.reserve(values.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && !(keys[order[i]] < keys[order[i + 1]]))
+            continue; // a later one replaces it
+        sortedKeys.push_back(keys[order[i]]);
+        const auto row = values.begin() + static_cast<std::ptrdiff_t>(order[i] * stride);
+        sortedValues.insert(sortedValues.end(), row, row + static_cast<std::ptrdiff_t>(stride));
+    }
+    keys = std::move(sortedKeys);
+    values = std::move(sortedValues);
+}
+
+} // namespace
+
+size_t VMap::find(LWPntID point) const {
+    if (points_.empty())
+        return npos;
+    // A map on a run of consecutive handles (a UV or weight map on every
+    // point of an object read from a file) answers by offset.
+    const size_t offset = static_cast<uint32_t>(point - points_.front());
+    if (offset < points_.size() && points_[offset] == point)
+        return offset;
+    const auto it = std::lower_bound(points_.begin(), points_.end(), point);
+    return it != points_.end() && *it == point ? static_cast<size_t>(it - points_.begin()) : npos;
+}
+
+size_t VMap::find(LWPntID point, LWPolID polygon) const {
+    const Corner key{point, polygon};
+    const auto it = std::lower_bound(corners_.begin(), corners_.end(), key);
+    return it != corners_.end() && *it == key ? static_cast<size_t>(it - corners_.begin()) : npos;
+}
+
+void VMap::put(std::vector<float>& to, const float* values, size_t count) const {
+    const size_t d = stride();
+    const size_t given = std::min(count, d);
+    to.insert(to.end(), values, values + given);
+    to.insert(to.end(), d - given, 0.0f);
+}
+
+void VMap::set(LWPntID point, const float* values, size_t count) {
+    const auto it = std::lower_bound(points_.begin(), points_.end(), point);
+    const size_t index = static_cast<size_t>(it - points_.begin());
+    std::vector<float> row;
+    put(row, values, count);
+    const auto at = values_.begin() + static_cast<std::ptrdiff_t>(index * stride());
+    if (it != points_.end() && *it == point) {
+        std::copy(row.begin(), row.end(), at);
+        return;
+    }
+    points_.insert(it, point);
+    values_.insert(at, row.begin(), row.end());
+}
+
+void VMap::set(LWPntID point, LWPolID polygon, const float* values, size_t count) {
+    const Corner key{point, polygon};
+    const auto it = std::lower_bound(corners_.begin(), corners_.end(), key);
+    const size_t index = static_cast<size_t>(it - corners_.begin());
+    std::vector<float> row;
+    put(row, values, count);
+    const auto at = cornerValues_.begin() + static_cast<std::ptrdiff_t>(index * stride());
+    if (it != corners_.end() && *it == key) {
+        std::copy(row.begin(), row.end(), at);
+        return;
+    }
+    corners_.insert(it, key);
+    cornerValues_.insert(at, row.begin(), row.end());
+}
+
+void VMap::append(LWPntID point, const float* values, size_t count) {
+    points_.push_back(point);
+    put(values_, values, count);
+}
+
+void VMap::append(LWPntID point, LWPolID polygon, const float* values, size_t count) {
+    corners_.push_back(Corner{point, polygon});
+    put(cornerValues_, values, count);
+}
+
+void VMap::sort() {
+    sortRows(points_, values_, stride());
+    sortRows(corners_, cornerValues_, stride());
+}
+
+void VMap::reserve(size_t points, size_t corners) {
+    points_.reserve(points_.size() + points);
+    values_.reserve(values_.size() + points * stride());
+    corners_.reserve(corners_.size() + corners);
+    cornerValues_.reserve(cornerValues_.size() + corners * stride());
+}
+
+uint32_t Geometry::tagIndex(const std::string& text) {
+    const auto it = std::find(tags.begin(), tags.end(), text);
+    if (it != tags.end())
+        return static_cast<uint32_t>(it - tags.begin());
+    tags.push_back(text);
+    return static_cast<uint32_t>(tags.size() - 1);
+}
+
+void Geometry::addPolygon(LWPolID id, std::span<const LWPntID> points, const std::string& surface,
+                          const std::string& part) {
+    const uint32_t surfaceTag = tagIndex(surface);
+    const uint32_t partTag = tagIndex(part);
+    polygons.push_back(Polygon{id, static_cast<uint32_t>(corners.size()),
+                               static_cast<uint32_t>(points.size()), surfaceTag, partTag});
+    corners.insert(corners.end(), points.begin(), points.end());
+}
+
+} // namespace headless
