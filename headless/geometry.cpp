@@ -35,21 +35,59 @@ template <typename Key> void sortRows(std::vector<Key>& keys, std::vector<float>
 } // namespace
 
 size_t VMap::find(LWPntID point) const {
-    if (points_.empty())
-        return npos;
-    // A map on a run of consecutive handles (a UV or weight map on every
-    // point of an object read from a file) answers by offset.
-    const size_t offset = static_cast<uint32_t>(point - points_.front());
-    if (offset < points_.size() && points_[offset] == point)
-        return offset;
+    if (indexed_) {
+        const size_t slot = static_cast<uint32_t>(point - indexFirst_);
+        return slot < slotOf_.size() && slotOf_[slot] != 0 ? slotOf_[slot] - 1 : npos;
+    }
     const auto it = std::lower_bound(points_.begin(), points_.end(), point);
     return it != points_.end() && *it == point ? static_cast<size_t>(it - points_.begin()) : npos;
 }
 
 size_t VMap::find(LWPntID point, LWPolID polygon) const {
+    if (indexed_) {
+        const size_t slot = static_cast<uint32_t>(point - indexFirst_);
+        if (slot + 1 >= cornerStart_.size())
+            return npos;
+        for (uint32_t i = cornerStart_[slot]; i < cornerStart_[slot + 1]; ++i)
+            if (corners_[i].polygon == polygon)
+                return i;
+        return npos;
+    }
     const Corner key{point, polygon};
     const auto it = std::lower_bound(corners_.begin(), corners_.end(), key);
     return it != corners_.end() && *it == key ? static_cast<size_t>(it - corners_.begin()) : npos;
+}
+
+void VMap::index() {
+    dropIndex();
+    if (points_.empty() && corners_.empty())
+        return;
+    uint32_t first = UINT32_MAX, last = 0;
+    if (!points_.empty()) {
+        first = points_.front();
+        last = points_.back();
+    }
+    if (!corners_.empty()) {
+        first = std::min(first, corners_.front().point);
+        last = std::max(last, corners_.back().point);
+    }
+    const size_t span = size_t{last} - first + 1;
+    if (span > 4 * (points_.size() + corners_.size()) + 64)
+        return; // handles spread too widely: binary search
+    indexed_ = true;
+    indexFirst_ = first;
+    if (!points_.empty()) {
+        slotOf_.assign(span, 0);
+        for (size_t i = 0; i < points_.size(); ++i)
+            slotOf_[points_[i] - first] = static_cast<uint32_t>(i + 1);
+    }
+    if (!corners_.empty()) {
+        cornerStart_.assign(span + 1, 0);
+        for (const Corner& c : corners_)
+            ++cornerStart_[c.point - first + 1];
+        for (size_t slot = 1; slot <= span; ++slot)
+            cornerStart_[slot] += cornerStart_[slot - 1];
+    }
 }
 
 void VMap::put(std::vector<float>& to, const float* values, size_t count) const {
@@ -69,6 +107,7 @@ void VMap::set(LWPntID point, const float* values, size_t count) {
         std::copy(row.begin(), row.end(), at);
         return;
     }
+    dropIndex();
     points_.insert(it, point);
     values_.insert(at, row.begin(), row.end());
 }
@@ -84,16 +123,19 @@ void VMap::set(LWPntID point, LWPolID polygon, const float* values, size_t count
         std::copy(row.begin(), row.end(), at);
         return;
     }
+    dropIndex();
     corners_.insert(it, key);
     cornerValues_.insert(at, row.begin(), row.end());
 }
 
 void VMap::append(LWPntID point, const float* values, size_t count) {
+    dropIndex();
     points_.push_back(point);
     put(values_, values, count);
 }
 
 void VMap::append(LWPntID point, LWPolID polygon, const float* values, size_t count) {
+    dropIndex();
     corners_.push_back(Corner{point, polygon});
     put(cornerValues_, values, count);
 }
@@ -101,6 +143,7 @@ void VMap::append(LWPntID point, LWPolID polygon, const float* values, size_t co
 void VMap::sort() {
     sortRows(points_, values_, stride());
     sortRows(corners_, cornerValues_, stride());
+    index();
 }
 
 void VMap::reserve(size_t points, size_t corners) {

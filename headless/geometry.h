@@ -4,8 +4,8 @@
 // as a run of one index array and their tags as indices into a per-object
 // table; a map keeps its values by point in one array sorted by point handle,
 // and its values on single polygons apart, sorted by (point, polygon), so
-// that a lookup is a binary search (or an offset, for a map on a run of
-// consecutive handles) and costs no allocation.
+// that a lookup is a binary search, or a table look-up for values given in
+// bulk, and costs no allocation.
 #pragma once
 
 #include "lw_types.h"
@@ -91,11 +91,25 @@ private:
     }
     size_t stride() const { return dimension > 0 ? static_cast<size_t>(dimension) : 0; }
     void put(std::vector<float>& to, const float* values, size_t count) const;
+    // After a sort: where each point's value and corner values are, by
+    // handle, when the handles lie close enough together for a table.
+    void index();
+    void dropIndex() {
+        if (!indexed_)
+            return;
+        indexed_ = false;
+        slotOf_.clear();
+        cornerStart_.clear();
+    }
 
     std::vector<LWPntID> points_;
     std::vector<float> values_;
     std::vector<Corner> corners_;
     std::vector<float> cornerValues_;
+    bool indexed_ = false;
+    uint32_t indexFirst_ = 0;           // the handle of slot 0
+    std::vector<uint32_t> slotOf_;      // a slot's position in points_ + 1, 0 for none
+    std::vector<uint32_t> cornerStart_; // a slot's run of corners_: [start, next start)
 };
 
 struct Geometry {

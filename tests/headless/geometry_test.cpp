@@ -61,20 +61,43 @@ TEST(GeometryTest, ValuesGivenInBulkEndAsValuesSetOneByOne) {
     }
 }
 
+// Values set one by one are searched for, values given in bulk looked up
+// in a table unless their handles spread too widely: every way answers
+// exactly the values there are.
 TEST(GeometryTest, LookupsAnswerNothingForValuesThatAreNotThere) {
-    VMap map(LWVMAP_TXUV, "uv", 1);
-    const float v[1] = {1};
-    EXPECT_EQ(map.find(5), VMap::npos);
-    EXPECT_EQ(map.find(5, 7), VMap::npos);
-    map.set(5, v, 1);
-    map.set(7, v, 1);
-    map.set(6, 9, v, 1);
-    for (LWPntID missing : {0u, 4u, 6u, 8u, 0xFFFFFFFFu})
-        EXPECT_EQ(map.find(missing), VMap::npos) << missing;
-    EXPECT_EQ(map.find(6, 8), VMap::npos);
-    EXPECT_EQ(map.find(5, 9), VMap::npos);
-    EXPECT_EQ(map.find(7), 1u);
-    EXPECT_EQ(map.find(6, 9), 0u);
+    for (const bool bulk : {false, true}) {
+        for (const LWPntID far : {7u, 0x80000000u}) {
+            SCOPED_TRACE(testing::Message() << "bulk " << bulk << " far " << far);
+            VMap map(LWVMAP_TXUV, "uv", 1);
+            EXPECT_EQ(map.find(5), VMap::npos);
+            EXPECT_EQ(map.find(5, 7), VMap::npos);
+            const float v[1] = {1};
+            for (const Record& r : {Record{far, 0, 1}, Record{5, 0, 1}, Record{6, 9, 1}, Record{6, 3, 1}}) {
+                if (bulk)
+                    r.polygon ? map.append(r.point, r.polygon, v, 1) : map.append(r.point, v, 1);
+                else
+                    r.polygon ? map.set(r.point, r.polygon, v, 1) : map.set(r.point, v, 1);
+            }
+            if (bulk)
+                map.sort();
+            for (LWPntID missing : {0u, 4u, 6u, 8u, far + 1, far - 1, 0xFFFFFFFFu})
+                EXPECT_EQ(map.find(missing), VMap::npos) << missing;
+            EXPECT_EQ(map.find(6, 8), VMap::npos);
+            EXPECT_EQ(map.find(5, 9), VMap::npos);
+            EXPECT_EQ(map.find(far, 9), VMap::npos);
+            EXPECT_EQ(map.find(7, 9), VMap::npos);
+            EXPECT_EQ(map.find(5), 0u);
+            EXPECT_EQ(map.find(far), 1u);
+            EXPECT_EQ(map.find(6, 3), 0u);
+            EXPECT_EQ(map.find(6, 9), 1u);
+            // A value added after a bulk load is found as well.
+            map.set(4, v, 1);
+            map.set(8, 1, v, 1);
+            EXPECT_EQ(map.find(4), 0u);
+            EXPECT_EQ(map.find(far), 2u);
+            EXPECT_EQ(map.find(8, 1), 2u);
+        }
+    }
 }
 
 // A value has the map's dimension whatever was given: cut, or padded with
