@@ -182,6 +182,12 @@ int pntVSelect(LWMeshInfo* m, LWVMapID vmap) {
     if (a == nullptr) {
         return -1;
     }
+    // A caller may select the same map again for every value it asks for.
+    if (vmap != 0 && vmap == a->selected) {
+        if (const VMap* v = selected(m)) {
+            return v->dimension;
+        }
+    }
     a->selected = 0;
     a->selectedSlot = SIZE_MAX;
     Scene* s = HostAccess::scene();
