@@ -32,6 +32,23 @@ template <typename Key> void sortRows(std::vector<Key>& keys, std::vector<float>
     values = std::move(sortedValues);
 }
 
+// Replaces the row of `key`, or inserts key and row in order; true when
+// inserted (the positions after it moved).
+template <typename Key>
+bool replaceOrInsert(std::vector<Key>& keys, std::vector<float>& values, const Key& key,
+                     const std::vector<float>& row) {
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(it - keys.begin()) * row.size());
+    if (it != keys.end() && *it == key) {
+        std::copy(row.begin(), row.end(), at);
+        return false;
+    }
+    keys.insert(it, key);
+    values.insert(at, row.begin(), row.end());
+    return true;
+}
+
 } // namespace
 
 size_t VMap::find(LWPntID point) const {
@@ -98,34 +115,17 @@ void VMap::put(std::vector<float>& to, const float* values, size_t count) const 
 }
 
 void VMap::set(LWPntID point, const float* values, size_t count) {
-    const auto it = std::lower_bound(points_.begin(), points_.end(), point);
-    const size_t index = static_cast<size_t>(it - points_.begin());
     std::vector<float> row;
     put(row, values, count);
-    const auto at = values_.begin() + static_cast<std::ptrdiff_t>(index * stride());
-    if (it != points_.end() && *it == point) {
-        std::copy(row.begin(), row.end(), at);
-        return;
-    }
-    dropIndex();
-    points_.insert(it, point);
-    values_.insert(at, row.begin(), row.end());
+    if (replaceOrInsert(points_, values_, point, row))
+        dropIndex();
 }
 
 void VMap::set(LWPntID point, LWPolID polygon, const float* values, size_t count) {
-    const Corner key{point, polygon};
-    const auto it = std::lower_bound(corners_.begin(), corners_.end(), key);
-    const size_t index = static_cast<size_t>(it - corners_.begin());
     std::vector<float> row;
     put(row, values, count);
-    const auto at = cornerValues_.begin() + static_cast<std::ptrdiff_t>(index * stride());
-    if (it != corners_.end() && *it == key) {
-        std::copy(row.begin(), row.end(), at);
-        return;
-    }
-    dropIndex();
-    corners_.insert(it, key);
-    cornerValues_.insert(at, row.begin(), row.end());
+    if (replaceOrInsert(corners_, cornerValues_, Corner{point, polygon}, row))
+        dropIndex();
 }
 
 void VMap::append(LWPntID point, const float* values, size_t count) {

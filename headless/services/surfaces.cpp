@@ -7,31 +7,45 @@
 
 namespace headless {
 
+namespace {
+
+// Surfaces, textures and images by handle in the scene's lists (none when
+// there is no scene): the element, the first handle and the handle after
+// one; 0 or nullptr for none.
+template <typename T> T* findIn(std::vector<T>* list, uint32_t id) {
+    if (list == nullptr || id == 0) {
+        return nullptr;
+    }
+    auto it = std::find_if(list->begin(), list->end(), [id](const T& x) { return x.id == id; });
+    return it == list->end() ? nullptr : &*it;
+}
+
+template <typename T> uint32_t firstIn(const std::vector<T>* list) {
+    return list && !list->empty() ? list->front().id : 0;
+}
+
+template <typename T> uint32_t nextIn(std::vector<T>* list, uint32_t id) {
+    T* found = findIn(list, id);
+    if (found == nullptr) {
+        return 0;
+    }
+    return found + 1 == list->data() + list->size() ? 0 : (found + 1)->id;
+}
+
+} // namespace
+
 // ---- "Surface Functions 2"
 
 Surface* HostAccess::surface(LWSurfaceID id) {
-    Scene* s = scene();
-    if (s == nullptr || id == 0) {
-        return nullptr;
-    }
-    auto it =
-        std::find_if(s->surfaces.begin(), s->surfaces.end(), [id](const Surface& x) { return x.id == id; });
-    return it == s->surfaces.end() ? nullptr : &*it;
+    return findIn(scene() ? &scene()->surfaces : nullptr, id);
 }
 
 LWSurfaceID HostAccess::surfaceFirst() {
-    Scene* s = scene();
-    return s && !s->surfaces.empty() ? s->surfaces.front().id : 0;
+    return firstIn(scene() ? &scene()->surfaces : nullptr);
 }
 
 LWSurfaceID HostAccess::surfaceNext(LWSurfaceID id) {
-    Scene* s = scene();
-    if (surface(id) == nullptr) {
-        return 0;
-    }
-    auto it =
-        std::find_if(s->surfaces.begin(), s->surfaces.end(), [id](const Surface& x) { return x.id == id; });
-    return ++it == s->surfaces.end() ? 0 : it->id;
+    return nextIn(scene() ? &scene()->surfaces : nullptr, id);
 }
 
 const LWSurfaceID* HostAccess::byObject(const char* file) {
@@ -106,13 +120,7 @@ LWImageID HostAccess::getImg(LWSurfaceID id, const char* channelName) {
 // ---- "Texture Functions 3"
 
 Texture* HostAccess::texture(LWTextureID id) {
-    Scene* s = scene();
-    if (s == nullptr || id == 0) {
-        return nullptr;
-    }
-    auto it =
-        std::find_if(s->textures.begin(), s->textures.end(), [id](const Texture& t) { return t.id == id; });
-    return it == s->textures.end() ? nullptr : &*it;
+    return findIn(scene() ? &scene()->textures : nullptr, id);
 }
 
 TextureLayer* HostAccess::layer(LWTLayerID id) {
@@ -210,26 +218,15 @@ int HostAccess::evaluateUV(LWTLayerID id, int, int objectAxis, const double obje
 // ---- "LW Image List 3"
 
 Image* HostAccess::image(LWImageID id) {
-    Scene* s = scene();
-    if (s == nullptr || id == 0) {
-        return nullptr;
-    }
-    auto it = std::find_if(s->images.begin(), s->images.end(), [id](const Image& i) { return i.id == id; });
-    return it == s->images.end() ? nullptr : &*it;
+    return findIn(scene() ? &scene()->images : nullptr, id);
 }
 
 LWImageID HostAccess::imageFirst() {
-    Scene* s = scene();
-    return s && !s->images.empty() ? s->images.front().id : 0;
+    return firstIn(scene() ? &scene()->images : nullptr);
 }
 
 LWImageID HostAccess::imageNext(LWImageID id) {
-    Scene* s = scene();
-    if (image(id) == nullptr) {
-        return 0;
-    }
-    auto it = std::find_if(s->images.begin(), s->images.end(), [id](const Image& i) { return i.id == id; });
-    return ++it == s->images.end() ? 0 : it->id;
+    return nextIn(scene() ? &scene()->images : nullptr, id);
 }
 
 const char* HostAccess::imageName(LWImageID id) {
