@@ -64,6 +64,7 @@ public:
             m_tail.fail(count(static_cast<std::int64_t>(m_tail.remaining()), "bytes") +
                         " left over after the material list");
         }
+        m_info.guardCount = m_guardCount;
         return std::move(m_info);
     }
 

@@ -1,5 +1,6 @@
-#include "demo_scene.h"
+#include "support/demo_scene.h"
 
+#include "demo_files.h"
 #include "headless/host.h"
 #include "host/services.h"
 #include "plugins/material_attributes.h"
@@ -59,8 +60,8 @@ void addSailSequence(CLWData& data, const DemoItems& items) {
 DemoItems buildDemoScene(headless::Scene& scene) {
     DemoItems items = buildDemoItems(scene);
     if (CLWESData* attributes = attachMaterialAttributes(items.sail)) {
-        attributes->TransparencyType = 1; // additive
-        attributes->IsIFL = 1;
+        attributes->TransparencyType = kSailTransparencyType;
+        attributes->IsIFL = kSailIsIFL;
     }
     return items;
 }

@@ -1,8 +1,8 @@
-#include "module_servers.h"
+#include "support/ik_channel_creator_server.h"
 
 #include "plugins/ik_channel_creator.h"
 
-void registerModuleServers(headless::Host& host) {
+void registerIKChannelCreatorServer(headless::Host& host) {
     host.registerServer(LWCLASS_ITEM_MOTION_HANDLER, kIKChannelCreatorServer, [](void* record) {
         return activateIKChannelCreator(kIKChannelCreatorVersion, headless::Host::global(), record, nullptr);
     });

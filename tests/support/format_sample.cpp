@@ -1,16 +1,16 @@
-#include "demo_shape.h"
+#include "support/format_sample.h"
 
 #include "shape/primitives.h"
 
 #include <cstdint>
 
-namespace KestrelDemo {
+namespace kestrel_test {
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Node indices of the demo hierarchy Root > Body > Arm > Hand (3).
+// Node indices of the sample hierarchy Root > Body > Arm > Hand (3).
 constexpr int32_t kRoot = 0;
 constexpr int32_t kBody = 1;
 constexpr int32_t kArm = 2;
@@ -202,7 +202,7 @@ void addSequence(KSH::Shape& shape) {
 
 } // namespace
 
-KSH::Shape buildDemoShape() {
+KSH::Shape buildFormatSample() {
     KSH::Shape shape;
     addMaterials(shape);
     addNodes(shape);
@@ -243,4 +243,4 @@ KSH::Shape buildDemoShape() {
     return shape;
 }
 
-} // namespace KestrelDemo
+} // namespace kestrel_test

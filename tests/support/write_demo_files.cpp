@@ -9,7 +9,6 @@
 // New material attributes take their key from a fixed time, so that the
 // files come out the same from run to run.
 #include "demo_files.h"
-#include "demo_scene.h"
 #include "headless/files/object_writer.h"
 #include "headless/files/plugin_data.h"
 #include "headless/host.h"
@@ -22,6 +21,7 @@
 #include "settings/object_list.h"
 #include "settings/persistence.h"
 #include "settings/save_set_list.h"
+#include "support/demo_scene.h"
 
 #include <filesystem>
 #include <iostream>
@@ -30,10 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int64_t keyTime() {
-    return KestrelDemo::kFilesKeyTime;
-}
 
 int fail(const std::string& problem) {
     std::cerr << "kestrel_demo_files: " << problem << '\n';
@@ -48,7 +44,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path examples = argv[1];
-    setMaterialKeyClock(keyTime);
+    setMaterialKeyClock(KestrelDemo::filesKeyClock);
     headless::Host host;
     if (acquireHostServices(headless::Host::global()) != AFUNC_OK)
         return fail("the module could not obtain the host's services");

@@ -1,9 +1,8 @@
-// The demo shape of `kshexport --demo`: consistent, writable, readable, and
-// the kshexport command line.
-#include "demo_shape.h"
+// The hand-built format sample: consistent, writable and readable.
 #include "shape/shape_writer.h"
+#include "support/format_sample.h"
 
-#include "ksh_test_reader.h"
+#include "shape_file_reader.h"
 #include "test_bytes.h"
 
 #include <filesystem>
@@ -15,7 +14,7 @@ using namespace ShapeTest;
 
 namespace {
 
-// Every cross-reference of the demo stays inside its list.
+// Every cross-reference of the sample stays inside its list.
 void expectIndicesConsistent(const Shape& shape) {
     const auto inList = [](int32_t index, std::size_t size) {
         return index >= 0 && static_cast<std::size_t>(index) < size;
@@ -89,8 +88,8 @@ void expectIndicesConsistent(const Shape& shape) {
 
 } // namespace
 
-TEST(ShapeDemo, HasEveryKindOfRecord) {
-    const Shape shape = KestrelDemo::buildDemoShape();
+TEST(FormatSample, HasEveryKindOfRecord) {
+    const Shape shape = kestrel_test::buildFormatSample();
     EXPECT_GE(shape.nodes.size(), 3u);
     EXPECT_EQ(shape.objects.size(), 3u);
     EXPECT_EQ(shape.details.size(), 3u);
@@ -114,22 +113,20 @@ TEST(ShapeDemo, HasEveryKindOfRecord) {
     expectIndicesConsistent(shape);
 }
 
-TEST(ShapeDemo, WritesAndReadsBack) {
-    const Shape shape = KestrelDemo::buildDemoShape();
+TEST(FormatSample, WritesAndReadsBack) {
+    const Shape shape = kestrel_test::buildFormatSample();
     EXPECT_TRUE(checkShape(shape).empty());
     std::ostringstream out;
     ASSERT_TRUE(writeShape(shape, out).ok);
-    const ReadShape read = readShapeFile(bytesOf(out.str()));
+    // The reader checks every guard, area end and count on the way.
+    const auto read = kshinfo::readShapeFile(bytesOf(out.str()));
     ASSERT_EQ(read.error, "");
-    EXPECT_EQ(read.names, shape.names);
-    EXPECT_EQ(read.counts[15], shape.meshes.size());
-    EXPECT_EQ(read.sequenceCount, 1u);
-    ASSERT_EQ(read.materialNames.size(), shape.materials.size());
-    for (std::size_t i = 0; i < read.guards.size(); ++i) {
-        EXPECT_EQ(read.guards[i], i);
-    }
+    EXPECT_EQ(read.file->names, shape.names);
+    EXPECT_EQ(read.file->counts.meshes, static_cast<int32_t>(shape.meshes.size()));
+    EXPECT_EQ(read.file->sequences.size(), 1u);
+    ASSERT_EQ(read.file->materials.size(), shape.materials.size());
     // Deterministic: a second build writes the same bytes.
     std::ostringstream again;
-    ASSERT_TRUE(writeShape(KestrelDemo::buildDemoShape(), again).ok);
+    ASSERT_TRUE(writeShape(kestrel_test::buildFormatSample(), again).ok);
     EXPECT_EQ(again.str(), out.str());
 }
