@@ -1,9 +1,9 @@
 // Pictures of the exporter's panel on the headless host, opened the way the
 // master interface opens it. The pictures are left in the test folder.
 #include "headless/host.h"
-#include "headless/panel_picture.h"
-#include "headless/picture/png_writer.h"
+#include "headless/panels/panel_picture.h"
 #include "host/services.h"
+#include "picture/png_writer.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
 #include "support/module_session.h"

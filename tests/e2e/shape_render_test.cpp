@@ -1,8 +1,8 @@
 // The shape preview in process: shapes made with the shape library, written
 // to bytes, read back by the inspector's reader and drawn. The pictures are
 // left in the test folder for a look.
-#include "headless/picture/font.h"
-#include "headless/picture/png_writer.h"
+#include "picture/font.h"
+#include "picture/png_writer.h"
 #include "render/shape_render.h"
 #include "shape/primitives.h"
 #include "shape/shape_writer.h"

@@ -14,8 +14,8 @@
 #pragma once
 
 #include "headless/host.h"
-#include "headless/panels.h"
-#include "headless/picture/image.h"
+#include "headless/panels/panels.h"
+#include "picture/image.h"
 
 #include <optional>
 #include <span>

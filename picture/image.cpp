@@ -1,4 +1,4 @@
-#include "headless/picture/image.h"
+#include "picture/image.h"
 
 #include <algorithm>
 #include <cstdlib>

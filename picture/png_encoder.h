@@ -2,7 +2,7 @@
 // has: libpng where it is found, zlib otherwise (the Windows cross build).
 #pragma once
 
-#include "headless/picture/image.h"
+#include "picture/image.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "headless/panel_picture.h"
+#include "headless/panels/panel_picture.h"
 
-#include "headless/picture/font.h"
+#include "picture/font.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,9 +15,6 @@ namespace colour = panel_colour;
 
 constexpr int kTextInset = 4;
 constexpr int kCheckSize = 14;
-constexpr int kFileButton = 24;
-constexpr int kVectorField = 70;
-constexpr int kVectorGap = 4;
 
 // The host's interface colours, LW_PALETTE_BASE + n; others draw as text.
 constexpr Rgb kPalette[] = {{0, 0, 0},       {20, 20, 24},    {98, 98, 104},   {140, 140, 146},
@@ -58,7 +55,7 @@ class Painter {
 public:
     Painter(const Panels& panels, const Panel& panel, std::span<const Raster> rasters)
         : m_panels(panels), m_panel(panel), m_rasters(rasters), m_advance(std::max(1, panels.charWidth())),
-          m_line(panels.textHeight() + 4),
+          m_line(panels.textHeight() + kLineSpacing),
           m_image(panels.panelWidth(panel), panels.panelHeight(panel) + kPictureTitleHeight,
                   colour::kBackground) {}
 
@@ -153,7 +150,7 @@ private:
             if (c.number != 0) {
                 picture::fillRect(m_image, c.x + 5, top(by) + 4, kCheckSize - 8, kCheckSize - 8, look.text);
             }
-            text(c.x + 18, c.y, c.h, c.label, look.text, c.x + c.w);
+            text(c.x + kCheckLabelX, c.y, c.h, c.label, look.text, c.x + c.w);
             return;
         }
         case BorderControl:
@@ -189,11 +186,11 @@ private:
             return;
         case SaveControl: {
             label(c, look);
-            const int w = c.w - c.labelWidth - kFileButton;
+            const int w = c.w - c.labelWidth - kFileButtonWidth;
             field(c, look, c.text, false, w);
             const int bx = c.x + c.labelWidth + w + 4;
-            box(bx, c.y, kFileButton - 4, c.h, look.button, look, true);
-            text(bx + (kFileButton - 4 - picture::textWidth("...", 3)) / 2, c.y, c.h, "...", look.text,
+            box(bx, c.y, kFileButtonWidth - 4, c.h, look.button, look, true);
+            text(bx + (kFileButtonWidth - 4 - picture::textWidth("...", 3)) / 2, c.y, c.h, "...", look.text,
                  bx + 20);
             return;
         }
@@ -209,10 +206,10 @@ private:
         case FVecControl:
             label(c, look);
             for (int i = 0; i < 3; ++i) {
-                const int x = c.x + c.labelWidth + i * (kVectorField + kVectorGap);
-                box(x, c.y, kVectorField, c.h, look.fill, look, false);
+                const int x = c.x + c.labelWidth + i * (kNumberFieldWidth + kVectorGap);
+                box(x, c.y, kNumberFieldWidth, c.h, look.fill, look, false);
                 text(x + kTextInset, c.y, c.h, realText(c.vector[static_cast<std::size_t>(i)]), look.text,
-                     x + kVectorField - kTextInset);
+                     x + kNumberFieldWidth - kTextInset);
             }
             return;
         case TextControl:
@@ -229,14 +226,14 @@ private:
         label(c, look);
         int x = c.x + c.labelWidth;
         for (std::size_t i = 0; i < c.items.size(); ++i) {
-            const int w = picture::textWidth(c.items[i], m_advance) + 16;
+            const int w = picture::textWidth(c.items[i], m_advance) + kTabPadding;
             const bool current = static_cast<int>(i) == c.number;
             box(x, c.y, w, c.h, current ? look.fill : look.button, look, true);
             if (current) {
                 picture::fillRect(m_image, x + 2, top(c.y) + c.h - 3, w - 4, 2,
                                   c.ghosted() ? look.text : colour::kSelected);
             }
-            text(x + 8, c.y, c.h, c.items[i], look.text, x + w);
+            text(x + kTabPadding / 2, c.y, c.h, c.items[i], look.text, x + w);
             x += w;
         }
     }
@@ -245,11 +242,12 @@ private:
         label(c, look);
         int x = c.x + c.labelWidth;
         for (std::size_t i = 0; i < c.items.size(); ++i) {
-            const int w = picture::textWidth(c.items[i], m_advance) + 24;
+            const int w = picture::textWidth(c.items[i], m_advance) + kSegmentPadding;
             const bool current = static_cast<int>(i) == c.number;
             const bool marked = current && !c.ghosted();
             box(x, c.y, w, c.h, marked ? colour::kSelected : look.button, look, !current);
-            text(x + 12, c.y, c.h, c.items[i], marked ? colour::kSelectedText : look.text, x + w);
+            text(x + kSegmentPadding / 2, c.y, c.h, c.items[i], marked ? colour::kSelectedText : look.text,
+                 x + w);
             x += w;
         }
     }

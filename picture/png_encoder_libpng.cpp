@@ -1,5 +1,5 @@
 // The picture encoder on libpng, where the build has it.
-#include "headless/picture/png_encoder.h"
+#include "png_encoder.h"
 
 #include <png.h>
 

@@ -3,7 +3,7 @@
 // picture always gives the same bytes.
 #pragma once
 
-#include "headless/picture/image.h"
+#include "picture/image.h"
 
 #include <cstdint>
 #include <string>

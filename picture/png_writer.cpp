@@ -1,7 +1,7 @@
-#include "headless/picture/png_writer.h"
+#include "picture/png_writer.h"
 
 #include "base/safe_output.h"
-#include "headless/picture/png_encoder.h"
+#include "png_encoder.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // pixels. Rows 0 to 6 hold capitals and digits, row 7 the descenders.
 #pragma once
 
-#include "headless/picture/image.h"
+#include "picture/image.h"
 
 #include <array>
 #include <climits>

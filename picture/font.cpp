@@ -1,4 +1,4 @@
-#include "headless/picture/font.h"
+#include "picture/font.h"
 
 #include <cstddef>
 

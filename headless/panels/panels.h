@@ -29,7 +29,7 @@
 // Layout: a control added without a position goes at x = kLeft, kGap below
 // the previous control (kTop for the first). Sizes follow from the label and
 // the kind, with text kCharWidth pixels per character unless the test sets
-// other metrics; see measure() in panels.cpp.
+// other metrics; see measure() in layout.cpp.
 #pragma once
 
 #include "lw_panels.h"
@@ -57,6 +57,24 @@ constexpr int kGap = 4;
 constexpr int kRowHeight = 20;
 constexpr int kCharWidth = 7;
 constexpr int kTextHeight = 14;
+
+// Sizes the layout gives the parts of a control, which its picture draws to.
+constexpr int kLabelGap = 6;          // after a label, before the field
+constexpr int kButtonPadding = 20;    // around a button's label, both sides together
+constexpr int kCheckLabelX = 18;      // a check box's label, right of the box
+constexpr int kTabPadding = 16;       // around each tab's text
+constexpr int kSegmentPadding = 24;   // around each of a choice's texts
+constexpr int kNumberFieldWidth = 70; // a number field, and each of a vector's three
+constexpr int kVectorGap = 4;         // between a vector's fields
+constexpr int kFileButtonWidth = 24;  // the "..." after a file field
+constexpr int kLineSpacing = 4;       // added to the text height for each line of a list or text
+constexpr int kDefaultListRows = 5;   // the rows a list shows when the module gives no height
+// A list's columns are asked for until the module answers a width of 0;
+// this many at most, so that a module that never does cannot hang the host.
+constexpr int kMostListColumns = 256;
+// The screen the host reports, on which unplaced panels are centred.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
 
 // A control named by its label; `occurrence` counts the panel's controls of
 // that label from 0, in the order they were added.
@@ -311,7 +329,7 @@ private:
     Scene& scene_;
     int charWidth_ = kCharWidth;
     int textHeight_ = kTextHeight;
-    LWDisplayMetrics metrics_{1920, 1080, kTextHeight};
+    LWDisplayMetrics metrics_{kScreenWidth, kScreenHeight, kTextHeight};
     std::deque<Action> script_;
     std::vector<std::string> errors_;
     std::vector<std::string> opened_;

@@ -1,7 +1,7 @@
 // The picture encoder on zlib alone, for builds without libpng (the Windows
 // cross build): the same fixed layout (8-bit RGB, no interlace, no ancillary
 // chunks), every row unfiltered, deflated at the highest level.
-#include "headless/picture/png_encoder.h"
+#include "png_encoder.h"
 
 #include <zlib.h>
 

@@ -2,11 +2,14 @@
 // description. A posted form takes the next action of the script, which
 // must be a form answer.
 #include "headless/host.h"
-#include "headless/panels.h"
+#include "headless/panels/panel_values.h"
+#include "headless/panels/panels.h"
 
 #include <algorithm>
 
 namespace headless {
+
+using panel_values::currentPanels;
 
 namespace {
 
@@ -163,10 +166,7 @@ int Panels::post(XPanel& x) {
 }
 
 struct XPanelAccess {
-    static Panels* ui() {
-        Host* h = Host::current();
-        return h ? &h->panels() : nullptr;
-    }
+    static Panels* ui() { return currentPanels(); }
     static XPanel* xpanel(LWXPanelID id) {
         Panels* u = ui();
         return u ? u->liveXPanel(id) : nullptr;
