@@ -147,6 +147,9 @@ private:
     // The primitive type word of each of the database's surfaces.
     std::vector<std::uint32_t> m_SurfaceTypes;
     bool m_bCollision = false;
+    // Working lists of the polygon being cut, kept to spare an allocation a face.
+    std::vector<Corner3f> m_CornerPositions;
+    std::vector<Vec3f> m_TriangleNormals;
 };
 
 void MeshExtractor::fill(KSH::Mesh& mesh) {
@@ -226,7 +229,7 @@ int MeshExtractor::boneNodeOf(std::string_view weightMap) {
 void MeshExtractor::addFace(const FaceEntry& face) {
     const PolygonRecord& polygon = m_DB.polygons()[face.polygon];
     const int count = polygon.cornerCount();
-    if (count < 3 || static_cast<int>(face.corners.size()) != count)
+    if (count < 3 || face.corners.count != count)
         return;
     if (count == 3) {
         // Normals by the polygon's corner order, on a back side too.
@@ -234,9 +237,9 @@ void MeshExtractor::addFace(const FaceEntry& face) {
         return;
     }
 
-    std::vector<Corner3f> corners;
-    corners.reserve(polygon.corners.size());
-    for (const CornerRecord& corner : polygon.corners)
+    std::vector<Corner3f>& corners = m_CornerPositions;
+    corners.clear();
+    for (const CornerRecord& corner : m_DB.corners(polygon))
         corners.push_back(position(m_DB.points()[corner.point]));
     // A flat polygon is drawn with one normal per triangle once it is cut.
     // In its plane that is the polygon's normal; a polygon that is not
@@ -244,7 +247,8 @@ void MeshExtractor::addFace(const FaceEntry& face) {
     // corners' smoothed normals.
     const std::vector<CornerTriangle> triangles = triangulatePolygon(corners);
     const bool flat = polygon.surface < 0 || !(m_DB.surfaces()[polygon.surface].smoothingAngle > 0.0);
-    std::vector<Vec3f> own;
+    std::vector<Vec3f>& own = m_TriangleNormals;
+    own.clear();
     if (flat) {
         const Vec3f& polygonNormal = m_Prefs.PolyPointType == 1 ? polygon.otherNormal : polygon.baseNormal;
         bool planar = true;
@@ -278,11 +282,11 @@ void MeshExtractor::addTriangle(const FaceEntry& face, const PolygonRecord& poly
     Triangle triangle;
     triangle.type = primitiveType(polygon);
     for (int k = 0; k < 3; ++k) {
-        const CornerRecord& corner = polygon.corners[normalCorners[k]];
+        const CornerRecord& corner = m_DB.corners(polygon)[normalCorners[k]];
         Vec3f n = faceNormal                   ? *faceNormal
                   : m_Prefs.PolyPointType == 1 ? corner.otherNormal
                                                : corner.baseNormal;
-        const int uv = face.corners[faceCorners[k]];
+        const int uv = m_DB.faceCorners(face)[faceCorners[k]];
         if (m_Placed[uv].inWorld)
             n = m_Frame.directionToWorld(n);
         const KSH::Point normal{sign * n[0], sign * n[2], sign * n[1]};

@@ -55,6 +55,7 @@ CLWObjectDB::CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet
     m_Valid = build();
     m_pMesh->release(m_pMesh);
     m_pMesh = nullptr;
+    m_SelectedVMap = 0;
 }
 
 bool CLWObjectDB::build() {
@@ -107,34 +108,46 @@ bool CLWObjectDB::scanPolygons() {
 }
 
 bool CLWObjectDB::resolveCorners() {
-    for (PolygonRecord& polygon : m_Polygons) {
-        const int size = std::max(0, m_pMesh->polSize(m_pMesh, polygon.id));
-        polygon.corners.resize(size);
-        polygon.cornerUVs.resize(size);
-        for (int k = 0; k < size; ++k) {
+    std::size_t total = 0;
+    std::vector<int> sizes(m_Polygons.size());
+    for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
+        sizes[i] = std::max(0, m_pMesh->polSize(m_pMesh, m_Polygons[i].id));
+        total += static_cast<std::size_t>(sizes[i]);
+    }
+    m_Corners.resize(total);
+    m_FaceCorners.resize(total);
+    int first = 0;
+    for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
+        PolygonRecord& polygon = m_Polygons[i];
+        polygon.corners = ListRange{first, sizes[i]};
+        for (int k = 0; k < sizes[i]; ++k) {
             const int point = findPoint(m_pMesh->polVertex(m_pMesh, polygon.id, k));
             if (point < 0) {
                 return false;
             }
-            polygon.corners[k].point = point;
+            m_Corners[static_cast<std::size_t>(first + k)].point = point;
         }
+        first += sizes[i];
     }
     return true;
 }
 
 void CLWObjectDB::listPointPolygons() {
-    std::vector<int> counts(m_Points.size(), 0);
-    for (const PolygonRecord& polygon : m_Polygons) {
-        for (const CornerRecord& corner : polygon.corners) {
-            ++counts[corner.point];
-        }
+    // Counted first, so that each point's share is one run of the list.
+    for (const CornerRecord& corner : m_Corners) {
+        ++m_Points[corner.point].polygons.count;
     }
-    for (size_t p = 0; p < m_Points.size(); ++p) {
-        m_Points[p].polygons.reserve(counts[p]);
+    int first = 0;
+    for (PointRecord& point : m_Points) {
+        point.polygons.first = first;
+        first += point.polygons.count;
+        point.polygons.count = 0;
     }
-    for (size_t i = 0; i < m_Polygons.size(); ++i) {
-        for (const CornerRecord& corner : m_Polygons[i].corners) {
-            m_Points[corner.point].polygons.push_back(static_cast<int>(i));
+    m_PointPolygons.resize(static_cast<std::size_t>(first));
+    for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
+        for (const CornerRecord& corner : corners(m_Polygons[i])) {
+            ListRange& range = m_Points[corner.point].polygons;
+            m_PointPolygons[static_cast<std::size_t>(range.first + range.count++)] = static_cast<int>(i);
         }
     }
 }
@@ -184,12 +197,12 @@ std::optional<PointWeight> CLWObjectDB::nextWeight(int point, int start, float t
     for (int i = start; i < p.vmapCount(); ++i) {
         // A map lists each point once, so the reference's position is where
         // a search of the map's points would find it.
-        const VMapRef& ref = p.vmapRefs[i];
+        const VMapRef& ref = m_VMapRefs[static_cast<std::size_t>(p.vmapRefs.first + i)];
         const VMapRecord& map = m_VMaps[ref.vmap];
         if (map.type != LWVMAP_WGHT || map.dimension <= 0) {
             continue;
         }
-        const float value = map.values[0][ref.position];
+        const float value = vmapValue(map, ref.position, 0);
         if (value > threshold) {
             // Weights may be negative, so the total can be 0 while a value is
             // not; such a value is left as it is rather than made infinite.
@@ -220,5 +233,11 @@ bool CLWObjectDB::fail(const char* message, bool nameItem) {
     m_SurfaceUVRecords.clear();
     m_UVVertices.clear();
     m_Faces.clear();
+    m_PointPolygons.clear();
+    m_VMapRefs.clear();
+    m_Corners.clear();
+    m_FaceCorners.clear();
+    m_VMapPoints.clear();
+    m_VMapValues.clear();
     return false;
 }
