@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -357,28 +358,69 @@ void monitorLine(const char* format, int a, int b) {
 
 } // namespace
 
-KSH::Mesh extractMesh(const CLWData& data, const Preferences& prefs, const MeshSource& source) {
-    KSH::Mesh mesh(KSH::Mesh::StandardType);
-    CLWObjectDB db(source.geometry, hostServices().global, prefs.PolyPointType,
-                   prefs.AllowDiscontinuousUVs != 0, prefs.ExportDoubleSided != 0);
-    if (!db.isValid()) {
-        if (const LWMessageFuncs* messages = hostServices().messages)
-            messages->error("Couldn't allocate object database for",
-                            std::string(itemName(source.geometry)).c_str());
-        return mesh;
+struct MeshExtraction::Work {
+    Work(const CLWData& data, const Preferences& prefs, const MeshSource& from) : source(from) {
+        db.emplace(source.geometry, hostServices().global, prefs.PolyPointType,
+                   prefs.AllowDiscontinuousUVs != 0, prefs.ExportDoubleSided != 0,
+                   CLWObjectDB::Build::kLeaveSnapshotWork);
+        valid = db->isValid();
+        if (valid)
+            extractor.emplace(data, prefs, source, *db);
     }
 
-    MeshExtractor(data, prefs, source, db).fill(mesh);
-    monitorLine("---- Mesh has %i physical polys, %i polys exported", static_cast<int>(db.polygons().size()),
-                static_cast<int>(mesh.primitives.size()));
-    monitorLine("---- Mesh has %i physical points, %i points exported ", static_cast<int>(db.points().size()),
-                static_cast<int>(mesh.vertices.size()));
+    MeshSource source;
+    std::optional<CLWObjectDB> db;
+    std::optional<MeshExtractor> extractor; // over db, while it is valid
+    bool valid = false;
+    KSH::Mesh mesh{KSH::Mesh::StandardType};
+    int polygonCount = 0;
+    int pointCount = 0;
+};
 
+MeshExtraction::MeshExtraction(const CLWData& data, const Preferences& prefs, const MeshSource& source)
+    : m_Work(std::make_unique<Work>(data, prefs, source)) {}
+
+MeshExtraction::~MeshExtraction() = default;
+
+void MeshExtraction::compute() {
+    Work& work = *m_Work;
+    if (!work.valid)
+        return;
+    work.db->smoothCorners();
+    KSH::Mesh& mesh = work.mesh;
+    work.extractor->fill(mesh);
     mesh.frameCount = 1;
     mesh.verticesPerFrame = static_cast<std::int32_t>(mesh.vertices.size());
     mesh.parentMesh = -1;
     mesh.computeBounds();
     mesh.computeCenter();
     mesh.computeRadius();
-    return mesh;
+    // Only the counts are left to show: the snapshot is given back now, by
+    // the thread that used it, rather than held until the mesh is taken.
+    work.polygonCount = static_cast<int>(work.db->polygons().size());
+    work.pointCount = static_cast<int>(work.db->points().size());
+    work.extractor.reset();
+    work.db.reset();
+}
+
+KSH::Mesh MeshExtraction::finish() {
+    Work& work = *m_Work;
+    if (!work.valid) {
+        work.db->showFailure();
+        if (const LWMessageFuncs* messages = hostServices().messages)
+            messages->error("Couldn't allocate object database for",
+                            std::string(itemName(work.source.geometry)).c_str());
+        return KSH::Mesh(KSH::Mesh::StandardType);
+    }
+    monitorLine("---- Mesh has %i physical polys, %i polys exported", work.polygonCount,
+                static_cast<int>(work.mesh.primitives.size()));
+    monitorLine("---- Mesh has %i physical points, %i points exported ", work.pointCount,
+                static_cast<int>(work.mesh.vertices.size()));
+    return std::move(work.mesh);
+}
+
+KSH::Mesh extractMesh(const CLWData& data, const Preferences& prefs, const MeshSource& source) {
+    MeshExtraction extraction(data, prefs, source);
+    extraction.compute();
+    return extraction.finish();
 }

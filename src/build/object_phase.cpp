@@ -1,5 +1,6 @@
 #include "build/phases.h"
 
+#include "base/parallel.h"
 #include "build/detail_levels.h"
 #include "build/mesh_extraction.h"
 #include "exporter_texts.h"
@@ -11,7 +12,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,14 +37,68 @@ std::string meshLimitProblem(const KSH::Mesh& mesh, int level) {
     return {};
 }
 
+bool buildsMesh(const ObjectInfo& record) {
+    return record.ExportType == kExportMeshOrNode && hasPolygons(record.LWItemID);
+}
+
+// The meshes of the objects ahead, extracted a window at a time: the host is
+// read for each object in turn on the calling thread, the meshes are computed
+// on the pool, and the builder takes them in object order, so that every host
+// error and monitor line comes where extracting one object after the other
+// shows it. Only objects of one detail level are taken ahead: a later level's
+// extraction depends on how the one before it was placed. What the builder
+// never takes (after a refusal) is dropped unseen.
+class MeshesAhead {
+public:
+    explicit MeshesAhead(BuildState& state)
+        : m_State(state), m_Window(detailLevelCount(state.data) == 1 ? base::workerCount() : 0),
+          m_Ready(state.data.ObjectInfoList.size()) {}
+
+    // The extraction of object `i`'s mesh, made with the window from `i` when
+    // it is not made yet; null for an object the builder extracts itself.
+    std::unique_ptr<MeshExtraction> take(std::size_t i) {
+        if (m_Window > 1 && i >= m_Next)
+            extractFrom(i);
+        return std::move(m_Ready[i]);
+    }
+
+private:
+    void extractFrom(std::size_t first) {
+        const auto& records = m_State.data.ObjectInfoList;
+        std::vector<MeshExtraction*> window;
+        std::size_t i = first;
+        // What the builder sets for an object of one level before extracting it.
+        m_State.data.CurrentDetailLevel = -1;
+        for (; i < records.size() && window.size() < m_Window; ++i) {
+            const ObjectInfo& record = *records[i];
+            const int node = buildsMesh(record) ? nodeOfItem(m_State, record.LWItemID) : -1;
+            if (node < 0)
+                continue;
+            const LWObjectInfo* objects = hostServices().objects;
+            const LWItemID boneSource = objects ? objects->boneSource(record.LWItemID) : record.LWItemID;
+            m_Ready[i] = std::make_unique<MeshExtraction>(
+                m_State.data, m_State.prefs, MeshSource{record.LWItemID, boneSource, record.LWItemID, node});
+            window.push_back(m_Ready[i].get());
+        }
+        m_Next = i;
+        base::forEachIndex(window.size(), [&window](std::size_t k) { window[k]->compute(); });
+    }
+
+    BuildState& m_State;
+    std::size_t m_Window;   // objects a window holds; 0 when none are taken ahead
+    std::size_t m_Next = 0; // the first object no window has looked at
+    std::vector<std::unique_ptr<MeshExtraction>> m_Ready;
+};
+
 class ObjectBuilder {
 public:
-    ObjectBuilder(BuildState& state, const ObjectInfo& info) : m_State(state), m_Info(info) {}
+    ObjectBuilder(BuildState& state, const ObjectInfo& info, std::unique_ptr<MeshExtraction> ahead)
+        : m_State(state), m_Info(info), m_Ahead(std::move(ahead)) {}
 
     void build();
 
 private:
-    KSH::Mesh makeMesh(int level, int levels) const;
+    KSH::Mesh makeMesh(int level, int levels);
     void setFlags(KSH::Mesh& mesh, int level) const;
     void place(KSH::Mesh& mesh);
     void leaveOut(const std::string& why);
@@ -48,6 +106,7 @@ private:
 
     BuildState& m_State;
     const ObjectInfo& m_Info;
+    std::unique_ptr<MeshExtraction> m_Ahead; // the first level's mesh, when extracted ahead
     std::string m_Name;
     LWItemID m_BoneSource = 0;
     int m_Node = -1;
@@ -98,8 +157,10 @@ void ObjectBuilder::build() {
     shape.objectStates.push_back(objectState);
 }
 
-KSH::Mesh ObjectBuilder::makeMesh(int level, int levels) const {
+KSH::Mesh ObjectBuilder::makeMesh(int level, int levels) {
     MeshSource source{m_Info.LWItemID, m_BoneSource, m_Info.LWItemID, m_Node};
+    if (levels == 1 && m_Ahead)
+        return std::exchange(m_Ahead, nullptr)->finish();
     if (levels == 1)
         return extractMesh(m_State.data, m_State.prefs, source);
     source.geometry = m_Info.DetailObject[level];
@@ -158,16 +219,19 @@ std::string leftOutLevelLine(const std::string& object, int level) {
 }
 
 void objectPhase(BuildState& state) {
-    int i = 0;
-    for (const auto& record : state.data.ObjectInfoList) {
+    MeshesAhead ahead(state);
+    const auto& records = state.data.ObjectInfoList;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ObjectInfo& record = *records[i];
         char text[300];
-        std::snprintf(text, sizeof text, "Working on object %i (%s)", i++, record->LWName.c_str());
+        std::snprintf(text, sizeof text, "Working on object %i (%s)", static_cast<int>(i),
+                      record.LWName.c_str());
         stepProgress(1, text);
         // Collision and line-of-sight objects are the collision phase's; node-only
         // objects and objects without polygons are only nodes.
-        if (record->ExportType != kExportMeshOrNode || !hasPolygons(record->LWItemID))
+        if (!buildsMesh(record))
             continue;
-        ObjectBuilder(state, *record).build();
+        ObjectBuilder(state, record, ahead.take(i)).build();
         if (state.refused())
             return;
     }
@@ -176,9 +240,8 @@ void objectPhase(BuildState& state) {
     const auto& meshes = state.shape.meshes;
     if (std::none_of(meshes.begin(), meshes.end(), [](const KSH::Mesh& m) { return !m.indices.empty(); })) {
         const auto& objects = state.data.ObjectInfoList;
-        const bool anyMarked = std::any_of(objects.begin(), objects.end(), [](const auto& record) {
-            return record->ExportType == kExportMeshOrNode && hasPolygons(record->LWItemID);
-        });
+        const bool anyMarked = std::any_of(objects.begin(), objects.end(),
+                                           [](const auto& record) { return buildsMesh(*record); });
         monitorLine(std::string(kestrel_texts::kNoMeshPrefix) +
                     (anyMarked ? kestrel_texts::kEveryObjectLeftOut : kestrel_texts::kNoObjectMarked));
     }

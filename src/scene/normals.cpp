@@ -69,7 +69,7 @@ void CLWObjectDB::computePolygonNormals() {
     }
 }
 
-void CLWObjectDB::smoothCornerNormals() {
+void CLWObjectDB::smoothCorners() {
     // The polygon's normal plus those of the point's other polygons that lie
     // within the smoothing angle of it; each of them once per use of the point.
     auto smoothed = [this](int self, const PointRecord& point, double angle, double cosine,

@@ -39,9 +39,10 @@ int addPolygon(void* data, LWPolID id) {
 } // namespace
 
 CLWObjectDB::CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet, bool allowDiscontinuousUVs,
-                         bool exportDoubleSided)
+                         bool exportDoubleSided, Build build)
     : m_Item(item), m_HostGlobals(hostGlobals), m_PositionSet(positionSet),
-      m_AllowDiscontinuousUVs(allowDiscontinuousUVs), m_ExportDoubleSided(exportDoubleSided) {
+      m_AllowDiscontinuousUVs(allowDiscontinuousUVs), m_ExportDoubleSided(exportDoubleSided),
+      m_KeepFailure(build == Build::kLeaveSnapshotWork) {
     m_pObjects = lookupService<LWObjectInfo>(hostGlobals, LWSVC_OBJECT_INFO);
     if (m_pObjects == nullptr) {
         fail("Couldn't obtain object info global", false);
@@ -52,10 +53,13 @@ CLWObjectDB::CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet
         fail("Couldn't obtain mesh info for");
         return;
     }
-    m_Valid = build();
+    m_Valid = this->build();
     m_pMesh->release(m_pMesh);
     m_pMesh = nullptr;
     m_SelectedVMap = 0;
+    if (m_Valid && !m_KeepFailure) {
+        smoothCorners();
+    }
 }
 
 bool CLWObjectDB::build() {
@@ -82,7 +86,8 @@ bool CLWObjectDB::build() {
     if (!readSurfaces()) {
         return fail("Couldn't obtain surfaces for");
     }
-    smoothCornerNormals();
+    // The corner normals need nothing the texture look-ups below read, so
+    // they may be left for later.
     buildUVVertices();
     buildFaces();
     return true;
@@ -219,9 +224,26 @@ const char* CLWObjectDB::itemName() const {
     return name ? name : "";
 }
 
-bool CLWObjectDB::fail(const char* message, bool nameItem) {
+void CLWObjectDB::showError(const char* line1, const char* line2) const {
     if (const auto* messages = lookupService<LWMessageFuncs>(m_HostGlobals, LWSVC_MESSAGES)) {
-        messages->error(message, nameItem ? itemName() : "");
+        messages->error(line1, line2);
+    }
+}
+
+void CLWObjectDB::showFailure() {
+    if (!m_FailureLine1.empty()) {
+        showError(m_FailureLine1.c_str(), m_FailureLine2.c_str());
+    }
+    m_FailureLine1.clear();
+    m_FailureLine2.clear();
+}
+
+bool CLWObjectDB::fail(const char* message, bool nameItem) {
+    if (m_KeepFailure) {
+        m_FailureLine1 = message;
+        m_FailureLine2 = nameItem ? itemName() : "";
+    } else {
+        showError(message, nameItem ? itemName() : "");
     }
     m_FileName.clear();
     m_Points.clear();

@@ -100,10 +100,22 @@ public:
     static constexpr int kNormalPositions = 0;
     static constexpr int kTransformedPositions = 1;
 
+    // What the constructor leaves undone. kEverything: nothing. kLeaveSnapshotWork:
+    // the corner normals wait for smoothCorners(), which asks nothing of the
+    // host and so may run on another thread, and a failure's host error waits
+    // for showFailure(), so that it can be shown in the order of the export.
+    enum class Build { kEverything, kLeaveSnapshotWork };
+
     // Builds everything; a failure shows one host error naming the item and
     // leaves an empty, invalid database.
     CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet, bool allowDiscontinuousUVs,
-                bool exportDoubleSided);
+                bool exportDoubleSided, Build build = Build::kEverything);
+
+    // The smoothed normals of every corner (from the polygons' own normals,
+    // the points' polygons and the surfaces' smoothing angles).
+    void smoothCorners();
+    // The host error of a failed build that was kept for later; once.
+    void showFailure();
 
     bool isValid() const { return m_Valid; }
 
@@ -172,7 +184,6 @@ private:
     void computePolygonNormals();
     void readVMaps();
     bool readSurfaces();
-    void smoothCornerNormals();
     void buildUVVertices();
     void buildFaces();
 
@@ -180,6 +191,7 @@ private:
     // Shows the host error (second line: the item's name) and empties the
     // database; answers false for the caller to pass on.
     bool fail(const char* message, bool nameItem = true);
+    void showError(const char* line1, const char* line2) const;
     const char* itemName() const;
 
     LWItemID m_Item = 0;
@@ -189,6 +201,10 @@ private:
     bool m_AllowDiscontinuousUVs = false;
     bool m_ExportDoubleSided = false;
     bool m_Valid = false;
+    bool m_KeepFailure = false;
+    // The host error of a failed build until showFailure() (kLeaveSnapshotWork).
+    std::string m_FailureLine1;
+    std::string m_FailureLine2;
 
     std::vector<PointRecord> m_Points;     // sorted by host ID
     std::vector<PolygonRecord> m_Polygons; // in the host's scan order
