@@ -85,39 +85,97 @@ NonFinite checkNodeTransforms(const KSH::Shape& shape) {
     return {};
 }
 
-NonFinite checkObjectGeometry(const KSH::Shape& shape) {
-    // The object reaching farthest from the origin, for a bound that overflows
-    // although every vertex is finite.
-    std::string farthest;
-    float reach = -1.0f;
+namespace {
+
+// Calls visit(object, world, mesh) for every mesh of every object, `world`
+// the object's node world transform; mesh ranges outside the list are skipped.
+template <typename Visit> void forEachObjectMesh(const KSH::Shape& shape, Visit visit) {
     for (const KSH::Object& object : shape.objects) {
-        const std::string where = "object " + nameOf(shape, object.nameIndex);
         const KSH::WorldTransform world = shape.nodeWorldTransform(object.nodeIndex);
         for (std::int32_t k = 0; k < object.meshCount; ++k) {
             const std::int64_t index = static_cast<std::int64_t>(object.firstMesh) + k;
-            if (index < 0 || index >= static_cast<std::int64_t>(shape.meshes.size()))
-                continue;
-            const KSH::Mesh& mesh = shape.meshes[static_cast<std::size_t>(index)];
-            for (const KSH::Point& v : mesh.vertices) {
-                if (!finite(v))
-                    return {"a vertex is not finite", where};
-                const KSH::Point placed = KSH::transformPoint(world.translation, world.rotation, v);
-                if (!finite(placed))
-                    return {"a vertex placed by its node is not finite", where};
-                const float r =
-                    std::fmax(std::fabs(placed.x), std::fmax(std::fabs(placed.y), std::fabs(placed.z)));
-                if (r > reach) {
-                    reach = r;
-                    farthest = where;
-                }
-            }
-            for (const KSH::Point& n : mesh.normals)
-                if (!finite(n))
-                    return {"a normal is not finite", where};
-            if (!finite(mesh.bounds) || !finite(mesh.center) || !finite(mesh.radius))
-                return {"its mesh bounds or radius overflow", where};
+            if (index >= 0 && index < static_cast<std::int64_t>(shape.meshes.size()))
+                visit(object, world, shape.meshes[static_cast<std::size_t>(index)]);
         }
     }
+}
+
+} // namespace
+
+NonFinite placeObjectGeometry(KSH::Shape& shape) {
+    // One walk places every vertex, merges it into its mesh's box and checks
+    // it; a second one, for the radii, which need the centre of them all.
+    // (Keeping the placed vertices for it would cost more memory, at the
+    // export's peak, than placing them again costs time.) The first problem
+    // in object, mesh and vertex order is the one named, as a walk that
+    // stops there would find it.
+    NonFinite problem;
+    std::string farthest; // the object reaching farthest from the origin, for a bound that overflows
+    float reach = -1.0f;
+    bool anyVertex = false;
+    KSH::Box bounds = KSH::emptyBox();
+    const KSH::Object* named = nullptr;
+    std::string where;
+    forEachObjectMesh(shape, [&](const KSH::Object& object, const KSH::WorldTransform& world,
+                                 const KSH::Mesh& mesh) {
+        if (!problem.found() && named != &object) {
+            named = &object;
+            where = "object " + nameOf(shape, object.nameIndex);
+        }
+        KSH::Box meshBox = KSH::emptyBox();
+        for (const KSH::Point& v : mesh.vertices) {
+            const KSH::Point p = KSH::transformPoint(world.translation, world.rotation, v);
+            KSH::mergePoint(meshBox, p);
+            if (problem.found())
+                continue;
+            if (!finite(v)) {
+                problem = {"a vertex is not finite", where};
+            } else if (!finite(p)) {
+                problem = {"a vertex placed by its node is not finite", where};
+            } else if (const float r = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+                       r > reach) {
+                reach = r;
+                farthest = where;
+            }
+        }
+        if (!mesh.vertices.empty()) {
+            KSH::mergeBox(bounds, meshBox); // null meshes add nothing
+            anyVertex = true;
+        }
+        if (problem.found())
+            return;
+        for (const KSH::Point& n : mesh.normals)
+            if (!finite(n)) {
+                problem = {"a normal is not finite", where};
+                return;
+            }
+        if (!finite(mesh.bounds) || !finite(mesh.center) || !finite(mesh.radius))
+            problem = {"its mesh bounds or radius overflow", where};
+    });
+
+    // As Shape::computeBounds, computeCenter, computeRadius and
+    // computeCylinderRadius give them: without objects the bounds stay as
+    // they were, and objects of null meshes only enclose nothing.
+    if (!shape.objects.empty())
+        shape.bounds = anyVertex ? bounds : KSH::Box{};
+    shape.center = KSH::boxCenter(shape.bounds);
+    float radius = 0.0f;
+    float cylinderRadius = 0.0f;
+    forEachObjectMesh(
+        shape, [&](const KSH::Object&, const KSH::WorldTransform& world, const KSH::Mesh& mesh) {
+            for (const KSH::Point& v : mesh.vertices) {
+                const KSH::Point d = KSH::transformPoint(world.translation, world.rotation, v) - shape.center;
+                if (const float r = KSH::length(d, 3); r > radius)
+                    radius = r;
+                if (const float r = KSH::length(d, 2); r > cylinderRadius)
+                    cylinderRadius = r;
+            }
+        });
+    shape.radius = radius;
+    shape.cylinderRadius = cylinderRadius;
+
+    if (problem.found())
+        return problem;
     if (!finite(shape.bounds) || !finite(shape.center) || !finite(shape.radius) ||
         !finite(shape.cylinderRadius))
         return {"the shape's bounds, centre or radius overflow", farthest.empty() ? "the shape" : farthest};
