@@ -137,18 +137,23 @@ bool CLWObjectDB::resolveCorners() {
     return true;
 }
 
+std::size_t CLWObjectDB::layOutRuns(std::vector<PointRecord>& points, ListRange PointRecord::*range) {
+    int first = 0;
+    for (PointRecord& point : points) {
+        ListRange& run = point.*range;
+        run.first = first;
+        first += run.count;
+        run.count = 0;
+    }
+    return static_cast<std::size_t>(first);
+}
+
 void CLWObjectDB::listPointPolygons() {
     // Counted first, so that each point's share is one run of the list.
     for (const CornerRecord& corner : m_Corners) {
         ++m_Points[corner.point].polygons.count;
     }
-    int first = 0;
-    for (PointRecord& point : m_Points) {
-        point.polygons.first = first;
-        first += point.polygons.count;
-        point.polygons.count = 0;
-    }
-    m_PointPolygons.resize(static_cast<std::size_t>(first));
+    m_PointPolygons.resize(layOutRuns(m_Points, &PointRecord::polygons));
     for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
         for (const CornerRecord& corner : corners(m_Polygons[i])) {
             ListRange& range = m_Points[corner.point].polygons;

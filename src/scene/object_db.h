@@ -176,6 +176,11 @@ private:
         return {list.data() + range.first, static_cast<std::size_t>(range.count)};
     }
 
+    // Each point's `range` holds a count: the ranges become consecutive runs
+    // from 0, in point order, with their counts back at 0 for filling.
+    // Answers the length of all runs.
+    static std::size_t layOutRuns(std::vector<PointRecord>& points, ListRange PointRecord::*range);
+
     bool scanPoints();
     bool scanPolygons();
     bool resolveCorners();

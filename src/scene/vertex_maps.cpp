@@ -54,13 +54,7 @@ void CLWObjectDB::readVMaps() {
             ++m_Points[p].vmapRefs.count;
         }
     }
-    int first = 0;
-    for (PointRecord& point : m_Points) {
-        point.vmapRefs.first = first;
-        first += point.vmapRefs.count;
-        point.vmapRefs.count = 0;
-    }
-    m_VMapRefs.resize(static_cast<std::size_t>(first));
+    m_VMapRefs.resize(layOutRuns(m_Points, &PointRecord::vmapRefs));
     for (size_t m = 0; m < m_VMaps.size(); ++m) {
         const VMapRecord& map = m_VMaps[m];
         const bool weight = map.type == LWVMAP_WGHT && map.dimension > 0;
