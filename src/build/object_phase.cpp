@@ -1,8 +1,8 @@
 #include "build/phases.h"
 
-#include "base/parallel.h"
 #include "build/detail_levels.h"
 #include "build/mesh_extraction.h"
+#include "build/meshes_ahead.h"
 #include "exporter_texts.h"
 #include "host/progress.h"
 #include "host/services.h"
@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -36,59 +35,6 @@ std::string meshLimitProblem(const KSH::Mesh& mesh, int level) {
         return where + std::to_string(mesh.indices.size() / 3) + " triangles, more than 21845";
     return {};
 }
-
-bool buildsMesh(const ObjectInfo& record) {
-    return record.ExportType == kExportMeshOrNode && hasPolygons(record.LWItemID);
-}
-
-// The meshes of the objects ahead, extracted a window at a time: the host is
-// read for each object in turn on the calling thread, the meshes are computed
-// on the pool, and the builder takes them in object order, so that every host
-// error and monitor line comes where extracting one object after the other
-// shows it. Only objects of one detail level are taken ahead: a later level's
-// extraction depends on how the one before it was placed. What the builder
-// never takes (after a refusal) is dropped unseen.
-class MeshesAhead {
-public:
-    explicit MeshesAhead(BuildState& state)
-        : m_State(state), m_Window(detailLevelCount(state.data) == 1 ? base::workerCount() : 0),
-          m_Ready(state.data.ObjectInfoList.size()) {}
-
-    // The extraction of object `i`'s mesh, made with the window from `i` when
-    // it is not made yet; null for an object the builder extracts itself.
-    std::unique_ptr<MeshExtraction> take(std::size_t i) {
-        if (m_Window > 1 && i >= m_Next)
-            extractFrom(i);
-        return std::move(m_Ready[i]);
-    }
-
-private:
-    void extractFrom(std::size_t first) {
-        const auto& records = m_State.data.ObjectInfoList;
-        std::vector<MeshExtraction*> window;
-        std::size_t i = first;
-        // What the builder sets for an object of one level before extracting it.
-        m_State.data.CurrentDetailLevel = -1;
-        for (; i < records.size() && window.size() < m_Window; ++i) {
-            const ObjectInfo& record = *records[i];
-            const int node = buildsMesh(record) ? nodeOfItem(m_State, record.LWItemID) : -1;
-            if (node < 0)
-                continue;
-            const LWObjectInfo* objects = hostServices().objects;
-            const LWItemID boneSource = objects ? objects->boneSource(record.LWItemID) : record.LWItemID;
-            m_Ready[i] = std::make_unique<MeshExtraction>(
-                m_State.data, m_State.prefs, MeshSource{record.LWItemID, boneSource, record.LWItemID, node});
-            window.push_back(m_Ready[i].get());
-        }
-        m_Next = i;
-        base::forEachIndex(window.size(), [&window](std::size_t k) { window[k]->compute(); });
-    }
-
-    BuildState& m_State;
-    std::size_t m_Window;   // objects a window holds; 0 when none are taken ahead
-    std::size_t m_Next = 0; // the first object no window has looked at
-    std::vector<std::unique_ptr<MeshExtraction>> m_Ready;
-};
 
 class ObjectBuilder {
 public:
