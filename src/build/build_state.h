@@ -4,6 +4,7 @@
 
 #include "lw_types.h"
 #include "settings/clw_data.h"
+#include "settings/node_list.h"
 #include "settings/preferences.h"
 #include "shape/shape.h"
 
@@ -16,11 +17,12 @@ struct BuildState {
     CLWData& data;
     const Preferences& prefs;
     KSH::Shape shape;
+    // The node phase's hold on data.NodeList, kept until the build cleans up.
+    NodeListHold nodeList;
     // The host surface of each IFL material, parallel to shape.iflMaterials.
     std::vector<LWSurfaceID> iflSurfaces;
-    // The "Root" node, where objects without a node of their own are hung;
-    // -1 when the node list has none.
-    int RootNodeIndex = -1;
+    // The "Root" node, where objects without a node of their own are hung, is
+    // data.RootNodeIndex: the node list the node phase holds owns it.
     // Meshes the exported objects have added so far: the next object's first mesh.
     int startMesh = 0;
     // The objects the object phase made, in object-list order; collision

@@ -16,6 +16,8 @@
 
 namespace {
 
+// Luminous (0x20) and without environment map (0x40), so that the visible
+// copies of collision geometry show unlit and without reflections.
 constexpr std::uint32_t kCollisionMaterialFlags = 0x60;
 const std::string kCollisionMaterialName = "Collision_Mesh";
 constexpr int kFirstLineOfSightNumber = 9;
@@ -165,7 +167,7 @@ bool shapeHasVertices(const KSH::Shape& shape) {
 // A box or cylinder around the whole shape as it stands, hung on "Root".
 void addBoundingPrimitive(BuildState& state, bool visible) {
     KSH::Shape& shape = state.shape;
-    if (state.RootNodeIndex < 0) {
+    if (state.data.RootNodeIndex < 0) {
         monitorLine("-- Collision object Col is not exported: it has no node");
         return;
     }
@@ -184,7 +186,7 @@ void addBoundingPrimitive(BuildState& state, bool visible) {
 
     addCollisionDetail(shape, "Collision-1", 1, primitive.triangleCount());
     const std::size_t details = shape.details.size();
-    addCollisionObject(shape, "Col", state.RootNodeIndex);
+    addCollisionObject(shape, "Col", state.data.RootNodeIndex);
     if (visible) {
         // The copies use a material of their own, added after them.
         const auto material = static_cast<std::uint32_t>(shape.materials.size());

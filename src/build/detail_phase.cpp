@@ -14,6 +14,7 @@ std::uint32_t billboardWord(const CLWData& data, int level) {
     word |= bits(data.BillboardDetailLevel[level], 0xF, 19);
     // The dimension itself in eight bits, so 256 and 512 come out as 0.
     word |= bits(data.BillboardTextureSize[level], 0xFF, 23);
+    // The top bit is the level's "Include poles" switch.
     if (data.BillboardIncludePoles[level] != 0)
         word |= 0x80000000u;
     return word;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Every material made from a surface or its maps starts with the two low
+// bits set; nothing the exporter does clears them. The bits below are added
+// from the surface's values and its material attributes.
 constexpr std::uint32_t kMaterialDefaultFlags = 0x3;
 constexpr std::uint32_t kMaterialTransparent = 0x04;
 constexpr std::uint32_t kMaterialLuminous = 0x20;

@@ -5,8 +5,7 @@
 
 void nodePhase(BuildState& state) {
     stepProgress(1, "Building nodes");
-    acquireNodeList(state.data);
-    state.RootNodeIndex = state.data.RootNodeIndex;
+    state.nodeList.take(state.data);
 
     KSH::Shape& shape = state.shape;
     const float s = state.data.ScaleFactor;
@@ -24,5 +23,5 @@ void nodePhase(BuildState& state) {
 
 int nodeOfItem(const BuildState& state, LWItemID item) {
     int node = nodeIndexOf(state.data, item);
-    return node >= 0 ? node : state.RootNodeIndex;
+    return node >= 0 ? node : state.data.RootNodeIndex;
 }

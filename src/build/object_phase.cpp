@@ -134,7 +134,7 @@ void ObjectBuilder::place(KSH::Mesh& mesh) {
     if (mesh.type == KSH::Mesh::StandardType) {
         monitorLine("-- This is a Standard Mesh");
         m_Node = mesh.nodeIndices.empty() ? -1 : mesh.nodeIndices.front();
-        if (m_Node >= 0 && m_Node != m_State.RootNodeIndex) {
+        if (m_Node >= 0 && m_Node != m_State.data.RootNodeIndex) {
             KSH::WorldTransform world = shape.nodeWorldTransform(m_Node);
             mesh.translateVertices(-world.translation.x, -world.translation.y, -world.translation.z);
             mesh.rotateVertices(KSH::inverse(world.rotation));

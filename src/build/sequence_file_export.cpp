@@ -1,6 +1,7 @@
 #include "build/sequence_file_export.h"
 
 #include "build/sequence_sampling.h"
+#include "exporter_texts.h"
 #include "host/progress.h"
 #include "settings/node_list.h"
 #include "shape/sequence_file.h"
@@ -69,7 +70,7 @@ bool exportSequenceFile(CLWData& data, int sequenceIndex, std::string& problem) 
     const SequenceInfo* seq = sequenceAt(data.SequenceList, sequenceIndex);
     if (seq == nullptr) {
         problem = "there is no sequence " + std::to_string(sequenceIndex);
-        monitorStep("ERROR SAVING KAM FILE!");
+        monitorStep(kestrel_texts::kSequenceFileNotSaved);
         monitorLine(problem);
         return false;
     }
@@ -79,14 +80,14 @@ bool exportSequenceFile(CLWData& data, int sequenceIndex, std::string& problem) 
     if (keyCount(*seq) < 1 || seq->FPS < 1) {
         problem = "The sequence " + seq->Name +
                   (seq->FPS < 1 ? " has less than 1 FPS." : " doesn't have at least one frame.");
-        monitorStep("ERROR SAVING KAM FILE!");
+        monitorStep(kestrel_texts::kSequenceFileNotSaved);
         monitorLine(problem);
         return false;
     }
 
     KSH::SequenceFile file(seq->KAMFileName);
     monitorStep("Building nodes");
-    acquireNodeList(data);
+    NodeListHold nodes(data);
     for (const NodeInfo& node : data.NodeList)
         file.addNodeName(node.Name);
 
@@ -95,7 +96,7 @@ bool exportSequenceFile(CLWData& data, int sequenceIndex, std::string& problem) 
 
     monitorStep("Building KAM sequence");
     file.addSequence(sequenceEntry(data, *seq, file));
-    releaseNodeList(data);
+    nodes.release();
 
     monitorStep("Saving KAM file...");
     monitorLine(seq->KAMFileName);
@@ -103,7 +104,7 @@ bool exportSequenceFile(CLWData& data, int sequenceIndex, std::string& problem) 
     // write after the open is as much a failure as one that cannot be opened.
     if (file.writeSequenceFile() != KSH::SequenceFile::Written) {
         problem = "The sequence " + seq->Name + " was not saved: " + file.lastError();
-        monitorStep("ERROR SAVING KAM FILE!");
+        monitorStep(kestrel_texts::kSequenceFileNotSaved);
         monitorLine(problem);
         return false;
     }

@@ -62,7 +62,6 @@ void CLWShapeBuilder::addSubShape() {
 // Nothing of the working state may carry over into the next export.
 void CLWShapeBuilder::cleanUp() {
     m_State.data.ExportingShape = false;
-    releaseNodeList(m_State.data);
+    m_State.nodeList.release();
     clearMaterialSurfaces(m_State.data);
-    m_State.RootNodeIndex = -1;
 }

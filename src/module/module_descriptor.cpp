@@ -7,10 +7,10 @@
 #include "lw_objrep.h"
 #include "lw_shader.h"
 #include "module/master_handler.h"
-#include "module/shader_servers.h"
 #include "plugins/ik_channel_creator.h"
 #include "plugins/lod_replacement.h"
 #include "plugins/material_shader.h"
+#include "plugins/material_shader_servers.h"
 #include "plugins/sequence_display.h"
 
 #include <cstdint>

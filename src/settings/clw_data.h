@@ -87,6 +87,8 @@ public:
     std::int32_t ExportMeshesAsNodes = 1;
     std::string MeshNodeExtension = "-node";
     std::int32_t NodeListUsers = 0;
+    // The "Root" node's index in NodeList, -1 when the list has none; set
+    // whenever the list is built and the one copy the export reads.
     std::int32_t RootNodeIndex = -1;
     std::int32_t ExportSequences = 0;
     SequenceInfoList SequenceList;

@@ -222,6 +222,25 @@ void releaseNodeList(CLWData& data) {
     }
 }
 
+void NodeListHold::take(CLWData& data) {
+    release();
+    acquireNodeList(data);
+    m_pData = &data;
+}
+
+void NodeListHold::release() {
+    if (m_pData != nullptr) {
+        releaseNodeList(*m_pData);
+        m_pData = nullptr;
+    }
+}
+
+void NodeListHold::renew() {
+    if (m_pData != nullptr) {
+        take(*m_pData);
+    }
+}
+
 int nodeListCount(const CLWData& data) {
     return static_cast<int>(data.NodeList.size());
 }
@@ -253,8 +272,11 @@ int boneNodeIndex(const CLWData& data, LWItemID owner, std::string_view weightMa
 }
 
 void upgradeOldSceneData(CLWData& data) {
+    // Data versions 1 to 3 stored sequences without node lists, which came
+    // with version 4. A set upgraded once is marked 0 so that it is not
+    // upgraded again; -1 is a set that was never loaded.
     if (data.LoadedVersion >= 1 && data.LoadedVersion <= 3) {
-        acquireNodeList(data);
+        const NodeListHold nodes(data);
         for (const NodeInfo& node : data.NodeList) {
             // "Root" stands for no item; animating it would store item 0.
             if (node.ItemID == 0)
@@ -262,7 +284,6 @@ void upgradeOldSceneData(CLWData& data) {
             for (auto& seq : data.SequenceList)
                 addNode(*seq, node.ItemID, kNodePosition | kNodeRotation);
         }
-        releaseNodeList(data);
     }
     if (data.LoadedVersion > 0)
         data.LoadedVersion = 0;

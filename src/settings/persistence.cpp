@@ -15,6 +15,28 @@ namespace {
 
 const LWBlockIdent kVersionBlock[] = {{LW_FOURCC('V', 'E', 'R', 'S'), "Version"}, {0, nullptr}};
 
+// The data versions, each named after what it added to the stored settings.
+// A reader skips what an older version did not write, which keeps the
+// defaults; every version before kSettingsDataVersion stays readable.
+constexpr int kWithMorePreferences = 2; // the preferences after PolyPointType
+constexpr int kWithSequences = 3;
+constexpr int kWithDetailLevels = 4; // also a sequence's blending and its node list
+constexpr int kWithSequenceFileNames = 5;
+constexpr int kWithDiscontinuousUVs = 5;
+constexpr int kWithDoubleSided = 6;
+constexpr int kWithNodeChannels = 7; // which channels of a sequence's node are animated
+constexpr int kWithScaleTypes = 8;
+constexpr int kWithBoneOptions = 9; // BoneWeightThreshold and UseBoneRest
+constexpr int kWithSequenceObjects = 10;
+constexpr int kWithTriggers = 11;
+constexpr int kWithIflMaterials = 12;
+constexpr int kWithSaveSets = 13; // named save sets, each with its mesh-as-node options
+constexpr int kWithBillboards = 14;
+constexpr int kWithGroundTransform = 15;
+constexpr int kWithCombinedCollision = 16;
+constexpr int kWithSequencePriority = 17;
+static_assert(kWithSequencePriority == kSettingsDataVersion, "name what the new version adds");
+
 // Buffer sizes the stored strings are read with, terminator included.
 constexpr int kNameBuffer = 256;
 constexpr int kPathBuffer = 1024;
@@ -166,7 +188,7 @@ void writeSaveSet(SceneWriter& out, const CLWData& data) {
 // Reads one sequence whose name has been read already. Entries of its lists
 // are added only when read whole.
 void readSequenceBody(SceneReader& in, SequenceInfo& seq, int version) {
-    if (version >= 5)
+    if (version >= kWithSequenceFileNames)
         in.str(seq.KAMFileName, kPathBuffer);
     std::int32_t value = 0;
     if (in.i4(value))
@@ -175,28 +197,28 @@ void readSequenceBody(SceneReader& in, SequenceInfo& seq, int version) {
         setEndFrame(seq, value);
     if (in.i4(value))
         setFPS(seq, value);
-    if (version >= 17 && in.i4(value))
+    if (version >= kWithSequencePriority && in.i4(value))
         setPriority(seq, value);
     in.i4(seq.Cyclic);
     if (in.i4(value))
         setLegacyValue(seq, value);
-    if (version >= 4) {
+    if (version >= kWithDetailLevels) {
         in.i4(seq.Blend);
         in.i4(seq.BlendReferenceFrame);
     }
-    if (version >= 8)
+    if (version >= kWithScaleTypes)
         in.i4(seq.ScaleType);
 
     std::int32_t count = 0;
-    if (version >= 4 && in.i4(count)) {
+    if (version >= kWithDetailLevels && in.i4(count)) {
         for (std::int32_t i = 0; i < count && in.ok(); ++i) {
             LWItemID item = 0;
             std::int32_t flags = kNodePosition | kNodeRotation;
-            if (in.id(item) && (version < 7 || in.i4(flags)))
+            if (in.id(item) && (version < kWithNodeChannels || in.i4(flags)))
                 addNode(seq, item, flags);
         }
     }
-    if (version >= 10 && in.i4(count)) {
+    if (version >= kWithSequenceObjects && in.i4(count)) {
         for (std::int32_t i = 0; i < count && in.ok(); ++i) {
             LWItemID item = 0;
             std::int32_t flags = 0;
@@ -204,21 +226,21 @@ void readSequenceBody(SceneReader& in, SequenceInfo& seq, int version) {
                 addObject(seq, item, flags);
         }
     }
-    if (version >= 11 && in.i4(count)) {
+    if (version >= kWithTriggers && in.i4(count)) {
         for (std::int32_t i = 0; i < count && in.ok(); ++i) {
             std::int32_t number = 0, frame = 0, state = 0, invert = 0;
             if (in.i4(number) && in.i4(frame) && in.i4(state) && in.i4(invert))
                 addTrigger(seq, number, frame, state, invert);
         }
     }
-    if (version >= 12 && in.i4(count)) {
+    if (version >= kWithIflMaterials && in.i4(count)) {
         for (std::int32_t i = 0; i < count && in.ok(); ++i) {
             MaterialKey key;
             if (in.i4(key.SystemID) && in.i4(key.CreationTime))
                 addIflMaterial(seq, key);
         }
     }
-    if (version >= 15) {
+    if (version >= kWithGroundTransform) {
         in.i4(seq.UseGroundTransform);
         for (float& value : seq.GroundTranslation)
             in.fp(value);
@@ -231,7 +253,7 @@ void readObjectBody(SceneReader& in, ObjectInfo& record, int version) {
     in.i4(record.ExportType);
     in.i4(record.GlobalRotation);
     in.i4(record.EncodedNormals);
-    if (version < 4) {
+    if (version < kWithDetailLevels) {
         // Detail levels did not exist: every level shows the object itself.
         record.DetailObject.fill(record.LWItemID);
         return;
@@ -247,7 +269,7 @@ void readObjectBody(SceneReader& in, ObjectInfo& record, int version) {
 // start).
 void readSaveSetBody(SceneReader& in, CLWData& data, int version) {
     data.LoadedVersion = version;
-    if (version >= 13) {
+    if (version >= kWithSaveSets) {
         in.i4(data.ExportMeshesAsNodes);
         in.str(data.MeshNodeExtension, kNameBuffer);
     }
@@ -258,16 +280,16 @@ void readSaveSetBody(SceneReader& in, CLWData& data, int version) {
     in.str(data.KSHFileName, kPathBuffer);
     in.fp(data.ScaleFactor);
     in.i4(data.MinPixelSize);
-    if (version >= 4) {
+    if (version >= kWithDetailLevels) {
         in.i4(data.TotalLevelsOfDetail);
         // The panel's lists and editors index the detail arrays by level.
         data.TotalLevelsOfDetail = limitedTotalLevels(data.TotalLevelsOfDetail);
     }
-    for (int level = 0; version >= 4 && level < kMaxDetailLevels; ++level) {
+    for (int level = 0; version >= kWithDetailLevels && level < kMaxDetailLevels; ++level) {
         std::int32_t pixels = 0;
         if (in.i4(pixels))
             setDetailPixelSize(data, level, pixels);
-        if (version < 14)
+        if (version < kWithBillboards)
             continue;
         in.i4(data.DetailIsBillboard[level]);
         in.i4(data.BillboardEquatorSteps[level]);
@@ -290,7 +312,7 @@ void readSaveSetBody(SceneReader& in, CLWData& data, int version) {
         data.ObjectInfoList.push_back(std::move(record));
     }
 
-    if (version < 3)
+    if (version < kWithSequences)
         return;
     in.i4(data.ExportSequences);
     count = 0;
@@ -308,30 +330,30 @@ void readSaveSetBody(SceneReader& in, CLWData& data, int version) {
 
 void readPreferences(SceneReader& in, Preferences& prefs, CLWData& first, int version) {
     in.i4(prefs.PolyPointType);
-    if (version >= 2) {
+    if (version >= kWithMorePreferences) {
         in.fp(prefs.InitialTime);
-        if (version <= 12) {
+        if (version < kWithSaveSets) {
             // Before save sets these were module-wide; they belong to the
             // one save set of such a scene.
             in.i4(first.ExportMeshesAsNodes);
             in.str(first.MeshNodeExtension, kNameBuffer);
         }
-        if (version >= 5)
+        if (version >= kWithDiscontinuousUVs)
             in.i4(prefs.AllowDiscontinuousUVs);
-        if (version >= 6)
+        if (version >= kWithDoubleSided)
             in.i4(prefs.ExportDoubleSided);
-        if (version >= 9) {
+        if (version >= kWithBoneOptions) {
             in.fp(prefs.BoneWeightThreshold);
             in.i4(prefs.UseBoneRest);
         }
-        if (version >= 13)
+        if (version >= kWithSaveSets)
             in.i4(prefs.ActivateSaveSets);
-        if (version >= 16)
+        if (version >= kWithCombinedCollision)
             in.i4(prefs.CombineCollisionMeshes);
     }
-    if (version < 13)
+    if (version < kWithSaveSets)
         prefs.ActivateSaveSets = 0;
-    if (version < 16)
+    if (version < kWithCombinedCollision)
         prefs.CombineCollisionMeshes = 0;
 }
 
@@ -396,14 +418,14 @@ void loadSettings(const LWLoadState* state) {
     readPreferences(in, modulePreferences(), *first, version);
 
     std::int32_t count = 1;
-    if (version >= 13)
+    if (version >= kWithSaveSets)
         in.i4(count);
     for (std::int32_t i = 0; i < count && in.ok(); ++i) {
         std::string name = "Default";
-        if (version >= 13 && !in.str(name, kNameBuffer))
+        if (version >= kWithSaveSets && !in.str(name, kNameBuffer))
             break;
         CLWData* data = i == 0 ? first : sets.create();
-        if (version >= 13)
+        if (version >= kWithSaveSets)
             renameSaveSet(*data, name);
         readSaveSetBody(in, *data, version);
     }

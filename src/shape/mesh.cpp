@@ -109,14 +109,14 @@ void Mesh::setBindTransform(int32_t slot, const Point& t, const Quaternion& q) {
 }
 
 void Mesh::write(ShapeStream& stream) const {
-    // 1. Type; a null mesh is exactly this one value.
+    // The type first; a null mesh is exactly this one value, without a guard.
     stream.put32(type);
     if (type == NullType) {
         return;
     }
-    // 2.
     stream.putGuard();
-    // 3.
+    // The frame counts, the mesh it shares data with and its extent; the
+    // radius is stored as a whole number, truncated.
     stream.put32(frameCount);
     stream.put32(materialFrameCount);
     stream.put32(parentMesh);
@@ -124,56 +124,52 @@ void Mesh::write(ShapeStream& stream) const {
     stream.putPoint(bounds.max);
     stream.putPoint(center);
     stream.put32(truncateToInt32(radius));
-    // 4.
+    // The vertices and texture coordinates, each list with its count.
     stream.put32(count32(vertices.size()));
     stream.putPoints(vertices);
-    // 5.
     stream.put32(count32(texCoords.size()));
     stream.putPoints(texCoords);
-    // 6. Normals, no count of their own.
+    // The normals and their one-byte encodings, one per vertex: no count of their own.
     stream.putPoints(normals);
-    // 7.
     stream.put8(encodedNormals.data(), encodedNormals.size());
-    // 8.
+    // The draw ranges over the indices: start and length in 16 bits, then the type word.
     stream.put32(count32(primitives.size()));
     for (const Primitive& p : primitives) {
         stream.put16(static_cast<uint16_t>(p.firstIndex));
         stream.put16(static_cast<uint16_t>(p.indexCount));
         stream.put32(p.type);
     }
-    // 9.
+    // The vertex indices, then the secondary list (always empty in this exporter).
     stream.put32(count32(indices.size()));
     stream.put16(indices.data(), indices.size());
-    // 10.
     stream.put32(count32(secondaryIndices.size()));
     stream.put16(secondaryIndices.data(), secondaryIndices.size());
-    // 11.
+    // Vertices per frame and the billboard and encoded-normal flags.
     stream.put32(verticesPerFrame);
     stream.put32(flags);
-    // 12.
     stream.putGuard();
     if (type != SkinType) {
         return;
     }
-    // 13.1 Initial positions, normals and encoded normals again.
+    // A skin follows with its initial pose: positions, normals and encoded
+    // normals again, the engine deforming from them.
     stream.put32(count32(vertices.size()));
     stream.putPoints(vertices);
     stream.putPoints(normals);
     stream.put8(encodedNormals.data(), encodedNormals.size());
-    // 13.2
+    // The inverse bind matrix of each bone slot.
     stream.put32(count32(nodeIndices.size()));
     for (std::size_t i = 0; i < nodeIndices.size(); ++i) {
         stream.putMatrix(bindTransforms[i]);
     }
-    // 13.3 Three columns of the same length.
+    // The influences as three columns of the same length: vertex, bone slot, weight.
     stream.put32(count32(vertexIndices.size()));
     stream.put32(vertexIndices.data(), vertexIndices.size());
     stream.put32(boneIndices.data(), vertexIndices.size());
     stream.put32(weights.data(), vertexIndices.size());
-    // 13.4
+    // The shape node of each bone slot.
     stream.put32(count32(nodeIndices.size()));
     stream.put32(nodeIndices.data(), nodeIndices.size());
-    // 13.5
     stream.putGuard();
 }
 

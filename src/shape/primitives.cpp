@@ -51,23 +51,23 @@ void BoxMesh::generate() {
     clearGeometry(*this);
     const Point& a = bounds.min;
     const Point& b = bounds.max;
-    // 1. x fastest, then y, then z.
+    // The eight corners, x varying fastest, then y, then z.
     vertices = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z},
                 {a.x, a.y, b.z}, {b.x, a.y, b.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}};
-    // 2.
+    // A collision box is never textured.
     texCoords.assign(8, Point2D{0.0f, 0.0f});
-    // 3., 4. The four sides, the top, the bottom.
+    // Three strips: around the four sides, the top, the bottom.
     addPrimitive(*this, {0, 4, 1, 5, 3, 7, 2, 6, 0, 4});
     addPrimitive(*this, {6, 7, 4, 5});
     addPrimitive(*this, {0, 1, 2, 3});
-    // 5.
+    // Each corner's normal points away from the centre.
     const Point c = boxCenter(bounds);
     for (const Point& v : vertices) {
         const Point n = normalize(v - c);
         normals.push_back(n);
         encodedNormals.push_back(encodeNormal(n));
     }
-    // 6. bounds stays the given box.
+    // One frame; bounds stays the given box.
     frameCount = 1;
     verticesPerFrame = static_cast<int32_t>(vertices.size());
     parentMesh = -1;
@@ -110,7 +110,9 @@ void CylinderMesh::generate() {
         encodedNormals.push_back(encodeNormal(normal));
     };
 
-    // 2. The angle accumulates in single precision.
+    // The ring angles: 2 pi as a single-precision constant, divided in double
+    // precision, the angle accumulating in single precision. Each rounding
+    // shows in the vertex bits the file holds, so none may be skipped.
     const double step = static_cast<double>(6.2831855f) / static_cast<double>(n);
     std::vector<float> angles(static_cast<std::size_t>(n));
     float theta = 0.0f;
@@ -118,7 +120,7 @@ void CylinderMesh::generate() {
         angles[static_cast<std::size_t>(k)] = theta;
         theta = static_cast<float>(static_cast<double>(theta) + step);
     }
-    // 3. Bottom centre, bottom ring, top centre, top ring.
+    // Bottom centre, bottom ring, top centre, top ring.
     addVertex({c.x, c.y, z0});
     for (int k = 0; k < n; ++k) {
         const float a = angles[static_cast<std::size_t>(k)];
@@ -131,22 +133,22 @@ void CylinderMesh::generate() {
         addVertex({c.x + r * cosine(a), c.y + r * sine(a), z1});
     }
     const auto u16 = [](int v) { return static_cast<uint16_t>(v); };
-    // 4. Bottom cap.
+    // The bottom cap, a triangle per segment.
     for (int k = 1; k <= n; ++k) {
         const int next = k == n ? 1 : k + 1;
         addPrimitive(*this, {u16(0), u16(k), u16(next)});
     }
-    // 5. Top cap, reverse winding.
+    // The top cap, wound the other way so that it faces up.
     for (int k = 1; k <= n; ++k) {
         const int next = k == n ? 1 : k + 1;
         addPrimitive(*this, {u16(top), u16(top + next), u16(top + k)});
     }
-    // 6. Sides, then the closing side.
+    // A quad strip per side, then the side closing the ring.
     for (int k = 1; k <= n - 1; ++k) {
         addPrimitive(*this, {u16(k), u16(top + k), u16(k + 1), u16(top + k + 1)});
     }
     addPrimitive(*this, {u16(n), u16(top + n), u16(1), u16(top + 1)});
-    // 8.
+    // One frame; the extent comes from the vertices.
     frameCount = 1;
     verticesPerFrame = static_cast<int32_t>(vertices.size());
     parentMesh = -1;

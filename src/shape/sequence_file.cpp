@@ -1,68 +1,22 @@
 #include "shape/sequence_file.h"
 
 #include "base/safe_output.h"
-#include "shape/shape_writer.h"
-
-#include <cstring>
+#include "shape/little_endian.h"
+#include "shape/sequence_record.h"
 
 namespace KSH {
 
 namespace {
 
-class Bytes {
-public:
-    explicit Bytes(std::vector<uint8_t>& out) : m_out(out) {}
-    void u16(uint16_t v) {
-        m_out.push_back(static_cast<uint8_t>(v & 0xFFu));
-        m_out.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            m_out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFFu));
-        }
-    }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void count(std::size_t n) { u32(static_cast<uint32_t>(n)); }
-    void f32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void point(const Point& p) {
-        f32(p.x);
-        f32(p.y);
-        f32(p.z);
-    }
-    void quat16(const Quaternion& q) {
-        const Quat16 c = toQuat16(q);
-        u16(static_cast<uint16_t>(c.x));
-        u16(static_cast<uint16_t>(c.y));
-        u16(static_cast<uint16_t>(c.z));
-        u16(static_cast<uint16_t>(c.w));
-    }
-    void text(const std::string& s) {
-        count(s.size());
-        m_out.insert(m_out.end(), s.begin(), s.end());
-    }
+// Words the format keeps at fixed places between the key lists; readers
+// expect them to be zero and this writer has nothing to put there.
+constexpr uint32_t kReservedWord = 0;
 
-private:
-    std::vector<uint8_t>& m_out;
-};
-
-void memberSets(const Sequence& s, const IntegerSet* (&sets)[8]) {
-    sets[0] = &s.rotationNodes;
-    sets[1] = &s.translationNodes;
-    sets[2] = &s.scaleNodes;
-    sets[3] = &s.animatedDecals;
-    sets[4] = &s.animatedIflMaterials;
-    sets[5] = &s.visibilityObjects;
-    sets[6] = &s.frameObjects;
-    sets[7] = &s.materialFrameObjects;
+// A text as the sequence file stores it: its length, then its bytes.
+void writeText(LittleEndianWriter& out, const std::string& text) {
+    out.count(text.size());
+    out.bytes(text);
 }
-
-const char* const kSetNames[8] = {"rotationNodes",  "translationNodes",     "scaleNodes",
-                                  "animatedDecals", "animatedIflMaterials", "visibilityObjects",
-                                  "frameObjects",   "materialFrameObjects"};
 
 } // namespace
 
@@ -82,55 +36,45 @@ std::vector<std::string> SequenceFile::check() const {
             problems.push_back("sequence " + std::to_string(i) + ": name of " +
                                std::to_string(entry.name.size()) + " bytes, longer than 255");
         }
-        const IntegerSet* sets[8];
-        memberSets(entry.sequence, sets);
-        for (int k = 0; k < 8; ++k) {
-            if (sets[k]->size() > kMaxIntegerSetMembers) {
-                problems.push_back("sequence " + std::to_string(i) + ": " + kSetNames[k] + " has " +
-                                   std::to_string(sets[k]->size()) +
-                                   " members, more than the 1024 an integer set can hold");
-            }
-        }
+        checkMemberSets(entry.sequence, i, problems);
     }
     return problems;
 }
 
 std::vector<uint8_t> SequenceFile::serialize() const {
     std::vector<uint8_t> bytes;
-    Bytes out(bytes);
-    // 1.
+    LittleEndianWriter out(bytes);
     out.i32(kSequenceFileVersion);
-    // 2.
+    // The node names the keys are tied to: a sequence file carries no shape,
+    // so a reader matches its keys to a shape's nodes by these names.
     out.count(nodeNames.size());
     for (const std::string& name : nodeNames) {
-        out.text(name);
+        writeText(out, name);
     }
-    // 3.
-    out.u32(0);
-    out.u32(0);
-    // 4.
+    out.u32(kReservedWord);
+    out.u32(kReservedWord);
+    // The node keys, each list with its count; the sequences' first...Key
+    // fields count into these lists.
     out.count(nodeRotations.size());
     for (const Quaternion& q : nodeRotations) {
         out.quat16(q);
     }
-    // 5.
     out.count(nodeTranslations.size());
     for (const Point& p : nodeTranslations) {
         out.point(p);
     }
-    // 6.
     out.count(nodeUniformScales.size());
     for (float f : nodeUniformScales) {
         out.f32(f);
     }
-    // 7.
     out.count(nodeAlignedScales.size());
     for (const Point& p : nodeAlignedScales) {
         out.point(p);
     }
-    // 8.
-    out.u32(0);
-    // 9. The rotations have no count of their own; check() keeps the lengths equal.
+    out.u32(kReservedWord);
+    // The ground keys. The rotations have no count of their own: a reader
+    // takes as many as there are translations, and check() keeps the two
+    // lists the same length.
     out.count(groundTranslations.size());
     for (const Point& p : groundTranslations) {
         out.point(p);
@@ -138,38 +82,13 @@ std::vector<uint8_t> SequenceFile::serialize() const {
     for (std::size_t i = 0; i < groundTranslations.size() && i < groundRotations.size(); ++i) {
         out.quat16(groundRotations[i]);
     }
-    // 10.
-    out.u32(0);
-    // 11.
+    out.u32(kReservedWord);
+    // The sequences, each named by its text rather than by a name index.
     out.count(sequences.size());
     for (const SequenceEntry& entry : sequences) {
-        const Sequence& s = entry.sequence;
-        out.text(entry.name);
-        out.u32(s.flags);
-        out.i32(s.keyframeCount);
-        out.f32(s.duration);
-        out.i32(s.priority);
-        out.i32(s.firstGroundKey);
-        out.i32(s.groundKeyCount);
-        out.i32(s.firstRotationKey);
-        out.i32(s.firstTranslationKey);
-        out.i32(s.firstScaleKey);
-        out.i32(s.firstObjectStateKey);
-        out.i32(s.firstDecalStateKey);
-        out.i32(s.firstTrigger);
-        out.i32(s.triggerCount);
-        out.f32(s.reservedTime);
-        const IntegerSet* sets[8];
-        memberSets(s, sets);
-        for (const IntegerSet* set : sets) {
-            std::vector<uint32_t> words;
-            encodeIntegerSet(*set, words);
-            for (uint32_t w : words) {
-                out.u32(w);
-            }
-        }
+        writeText(out, entry.name);
+        writeSequenceRecord(out, entry.sequence);
     }
-    // 12.
     out.count(triggers.size());
     for (const Trigger& t : triggers) {
         out.u32(t.state);

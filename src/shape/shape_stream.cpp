@@ -1,8 +1,8 @@
 #include "shape/shape_stream.h"
 
+#include "shape/little_endian.h"
+
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <ostream>
 #include <type_traits>
 
@@ -20,23 +20,6 @@ template <typename T> void makeRoom(std::vector<T>& area, std::size_t n) {
     const std::size_t needed = area.size() + n;
     if (needed > area.capacity()) {
         area.reserve(std::max(needed, 2 * area.capacity()));
-    }
-}
-
-// The value's bytes, least significant first, at `to`.
-template <typename T> void storeLE(char* to, T value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(to, &value, sizeof value);
-    } else {
-        for (std::size_t i = 0; i < sizeof value; ++i) {
-            to[i] = static_cast<char>((value >> (8 * i)) & 0xFFu);
-        }
-    }
-}
-
-void appendLE(std::vector<char>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
     }
 }
 
@@ -65,9 +48,7 @@ namespace {
 
 template <typename Area, typename T> Area bitsOf(T value) {
     if constexpr (std::is_same_v<T, float>) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
+        return floatBits(value);
     } else {
         return static_cast<Area>(value);
     }
@@ -88,7 +69,7 @@ void ShapeStream::append(std::vector<Area>& area, std::size_t& counted, Mode pas
         }
     } else if (m_mode == pass) {
         for (std::size_t i = 0; i < n; ++i) {
-            storeLE(m_pending.data() + m_pendingSize, bitsOf<Area>(values[i]));
+            storeLittleEndian(m_pending.data() + m_pendingSize, bitsOf<Area>(values[i]));
             m_pendingSize += sizeof(Area);
             sendPending();
         }
@@ -181,12 +162,13 @@ void ShapeStream::writeHeader(std::ostream& output, int32_t version, std::size_t
     const uint32_t w = static_cast<uint32_t>(words32);
     const uint32_t h = static_cast<uint32_t>(padded16(words16));
     const uint32_t b = static_cast<uint32_t>(padded8(bytes8));
-    std::vector<char> header;
-    appendLE(header, static_cast<uint32_t>(version), 4);
-    appendLE(header, w + h / 2 + b / 4, 4);
-    appendLE(header, w, 4);
-    appendLE(header, w + h / 2, 4);
-    output.write(header.data(), static_cast<std::streamsize>(header.size()));
+    std::vector<uint8_t> header;
+    LittleEndianWriter out(header);
+    out.i32(version);
+    out.u32(w + h / 2 + b / 4);
+    out.u32(w);
+    out.u32(w + h / 2);
+    output.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
 }
 
 bool ShapeStream::flush() {
@@ -197,16 +179,17 @@ bool ShapeStream::flush() {
         put8(static_cast<uint8_t>(0));
     }
     writeHeader(m_output, m_version, m_words32.size(), m_words16.size(), m_bytes8.size());
-    std::vector<char> out;
-    out.reserve(4 * m_words32.size() + 2 * m_words16.size() + m_bytes8.size());
+    std::vector<uint8_t> bytes;
+    bytes.reserve(4 * m_words32.size() + 2 * m_words16.size() + m_bytes8.size());
+    LittleEndianWriter out(bytes);
     for (uint32_t v : m_words32) {
-        appendLE(out, v, 4);
+        out.u32(v);
     }
     for (uint16_t v : m_words16) {
-        appendLE(out, v, 2);
+        out.u16(v);
     }
-    out.insert(out.end(), m_bytes8.begin(), m_bytes8.end());
-    m_output.write(out.data(), static_cast<std::streamsize>(out.size()));
+    bytes.insert(bytes.end(), m_bytes8.begin(), m_bytes8.end());
+    m_output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(m_output);
 }
 
@@ -215,7 +198,7 @@ bool ShapeStream::finish() {
     // counts before it.
     if (m_mode == Mode::Write16 && m_counted16 % 2 != 0) {
         sendPending(true);
-        storeLE(m_pending.data(), uint16_t{0});
+        storeLittleEndian(m_pending.data(), uint16_t{0});
         m_pendingSize = sizeof(uint16_t);
     } else if (m_mode == Mode::Write8) {
         sendPending(true);

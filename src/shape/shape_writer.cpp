@@ -1,8 +1,9 @@
 #include "shape/shape_writer.h"
 
+#include "shape/little_endian.h"
+#include "shape/sequence_record.h"
 #include "shape/shape_stream.h"
 
-#include <cstring>
 #include <ostream>
 
 namespace KSH {
@@ -10,43 +11,12 @@ namespace KSH {
 namespace {
 
 constexpr std::size_t kMaxMaterialNameBytes = 255; // the length is stored in one byte
+// The byte that opens the material list; a reader checks it to know it has
+// found the list where the sequences end.
+constexpr uint8_t kMaterialListMarker = 1;
 
 std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// Little-endian bytes written straight to the stream after the data block.
-class ByteWriter {
-public:
-    void u8(uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            m_bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
-        }
-    }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void f32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void text(const std::string& s) { m_bytes.insert(m_bytes.end(), s.begin(), s.end()); }
-    bool writeTo(std::ostream& out) const {
-        out.write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
-        return static_cast<bool>(out);
-    }
-
-private:
-    std::vector<char> m_bytes;
-};
-
-void checkSetSize(const IntegerSet& set, const char* name, std::size_t sequence,
-                  std::vector<std::string>& problems) {
-    if (set.size() > kMaxIntegerSetMembers) {
-        problems.push_back("sequence " + std::to_string(sequence) + ": " + name + " has " +
-                           std::to_string(set.size()) + " members, more than the " +
-                           std::to_string(kMaxIntegerSetMembers) + " an integer set can hold");
-    }
 }
 
 void checkPerVertex(std::size_t count, std::size_t vertices, const char* what, const std::string& prefix,
@@ -57,37 +27,12 @@ void checkPerVertex(std::size_t count, std::size_t vertices, const char* what, c
     }
 }
 
-void writeSequence(ByteWriter& out, const Sequence& s) {
-    out.i32(s.nameIndex);
-    out.u32(s.flags);
-    out.i32(s.keyframeCount);
-    out.f32(s.duration);
-    out.i32(s.priority);
-    out.i32(s.firstGroundKey);
-    out.i32(s.groundKeyCount);
-    out.i32(s.firstRotationKey);
-    out.i32(s.firstTranslationKey);
-    out.i32(s.firstScaleKey);
-    out.i32(s.firstObjectStateKey);
-    out.i32(s.firstDecalStateKey);
-    out.i32(s.firstTrigger);
-    out.i32(s.triggerCount);
-    out.f32(s.reservedTime);
-    for (const IntegerSet* set :
-         {&s.rotationNodes, &s.translationNodes, &s.scaleNodes, &s.animatedDecals, &s.animatedIflMaterials,
-          &s.visibilityObjects, &s.frameObjects, &s.materialFrameObjects}) {
-        std::vector<uint32_t> words;
-        encodeIntegerSet(*set, words);
-        for (uint32_t w : words) {
-            out.u32(w);
-        }
-    }
-}
-
-// Section 2 of the algorithm: the three areas.
+// The data block: its sections in the order a reader takes them, each ended
+// by a guard so that the reader can check it is still in step in all three
+// areas. Run once to count (which gives the header) and once per area.
 void fillAreas(const Shape& shape, ShapeStream& s) {
     const auto count = [&s](std::size_t n) { s.put32(static_cast<int32_t>(n)); };
-    // 1 counts
+    // The length of every list below, so that a reader can size them up front.
     count(shape.nodes.size());
     count(shape.objects.size());
     count(shape.decals.size());
@@ -108,38 +53,38 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
     s.put32(truncateToInt32(shape.smallestSize));
     s.put32(shape.smallestDetailLevel);
     s.putGuard();
-    // 2 bounds
+    // The shape's bounding sphere, cylinder and box.
     s.put32(shape.radius);
     s.put32(shape.cylinderRadius);
     s.putPoint(shape.center);
     s.putPoint(shape.bounds.min);
     s.putPoint(shape.bounds.max);
     s.putGuard();
-    // 3 nodes
+    // The node tree: name, parent and the heads of its object and child lists.
     for (const Node& n : shape.nodes) {
         const int32_t v[5] = {n.nameIndex, n.parentIndex, n.firstObject, n.firstChild, n.nextSibling};
         s.put32(v, 5);
     }
     s.putGuard();
-    // 4 objects
+    // The objects, each with its run of meshes (one per detail level) and its node.
     for (const Object& o : shape.objects) {
         const int32_t v[6] = {o.nameIndex, o.meshCount,   o.firstMesh,
                               o.nodeIndex, o.nextSibling, o.firstDecal};
         s.put32(v, 6);
     }
     s.putGuard();
-    // 5 decals
+    // The decals (this exporter makes none, but the section is always there).
     for (const Decal& d : shape.decals) {
         s.put32(d.values, 5);
     }
     s.putGuard();
-    // 6 IFL materials
+    // The image-file-list materials and the material each one drives.
     for (const IflMaterial& m : shape.iflMaterials) {
         const int32_t v[5] = {m.nameIndex, m.materialIndex, m.reserved1, m.reserved2, m.reserved3};
         s.put32(v, 5);
     }
     s.putGuard();
-    // 7 subshapes, first part (columns)
+    // The subshapes' first node, object and decal, written as three columns.
     for (const SubShape& ss : shape.subShapes) {
         s.put32(ss.firstNode);
     }
@@ -150,7 +95,7 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
         s.put32(ss.firstDecal);
     }
     s.putGuard();
-    // 8 subshapes, second part
+    // The subshapes' node, object and decal counts, again as three columns.
     for (const SubShape& ss : shape.subShapes) {
         s.put32(ss.nodeCount);
     }
@@ -161,7 +106,8 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
         s.put32(ss.decalCount);
     }
     s.putGuard();
-    // 9 node transforms: exactly one rest rotation and translation per node
+    // The rest pose, exactly one rotation and translation per node (checkShape
+    // made sure there are enough), then the animation's translation and rotation keys.
     for (std::size_t i = 0; i < shape.nodes.size(); ++i) {
         s.putQuat16(shape.restRotations[i]);
         s.putPoint(shape.restTranslations[i]);
@@ -173,7 +119,7 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
         s.putQuat16(q);
     }
     s.putGuard();
-    // 10 scales
+    // The scale keys: uniform, per axis, and per axis along a rotated frame.
     s.put32(shape.nodeUniformScales.data(), shape.nodeUniformScales.size());
     for (const Point& p : shape.nodeAlignedScales) {
         s.putPoint(p);
@@ -185,7 +131,7 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
         s.putQuat16(q);
     }
     s.putGuard();
-    // 11 ground
+    // The ground transform keys.
     for (const Point& p : shape.groundTranslations) {
         s.putPoint(p);
     }
@@ -193,23 +139,23 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
         s.putQuat16(q);
     }
     s.putGuard();
-    // 12 object states
+    // The object state keys: visibility, mesh frame and material frame.
     for (const ObjectState& o : shape.objectStates) {
         s.put32(o.visibility);
         s.put32(o.frameIndex);
         s.put32(o.materialFrameIndex);
     }
     s.putGuard();
-    // 13 decal states
+    // The decal state keys.
     s.put32(shape.decalStates.data(), shape.decalStates.size());
     s.putGuard();
-    // 14 triggers
+    // The triggers: state word and position in the sequence.
     for (const Trigger& t : shape.triggers) {
         s.put32(t.state);
         s.put32(t.position);
     }
     s.putGuard();
-    // 15 details
+    // The detail levels, each naming its subshape and object detail.
     for (const Detail& d : shape.details) {
         s.put32(d.nameIndex);
         s.put32(d.subShapeIndex);
@@ -220,12 +166,12 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
         s.put32(d.polygonCount);
     }
     s.putGuard();
-    // 16 meshes
+    // The meshes, each writing itself with guards of its own.
     for (const Mesh& m : shape.meshes) {
         m.write(s);
     }
     s.putGuard();
-    // 17 names, each with its terminating 0
+    // The name table that every nameIndex above points into, each name ended by a 0.
     for (const std::string& name : shape.names) {
         s.put8(reinterpret_cast<const uint8_t*>(name.data()), name.size());
         s.put8(static_cast<uint8_t>(0));
@@ -234,19 +180,6 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
 }
 
 } // namespace
-
-void encodeIntegerSet(const IntegerSet& set, std::vector<uint32_t>& words) {
-    const std::size_t w = (set.size() + 31) / 32;
-    words.push_back(static_cast<uint32_t>(w));
-    words.push_back(static_cast<uint32_t>(w));
-    const std::size_t first = words.size();
-    words.resize(first + w, 0u);
-    for (std::size_t i = 0; i < set.size(); ++i) {
-        if (set[i]) {
-            words[first + i / 32] |= 1u << (i % 32);
-        }
-    }
-}
 
 std::vector<std::string> checkMesh(const Mesh& mesh, std::size_t index) {
     std::vector<std::string> problems;
@@ -338,15 +271,7 @@ std::vector<std::string> checkShape(const Shape& shape) {
         }
     }
     for (std::size_t i = 0; i < shape.sequences.size(); ++i) {
-        const Sequence& s = shape.sequences[i];
-        checkSetSize(s.rotationNodes, "rotationNodes", i, problems);
-        checkSetSize(s.translationNodes, "translationNodes", i, problems);
-        checkSetSize(s.scaleNodes, "scaleNodes", i, problems);
-        checkSetSize(s.animatedDecals, "animatedDecals", i, problems);
-        checkSetSize(s.animatedIflMaterials, "animatedIflMaterials", i, problems);
-        checkSetSize(s.visibilityObjects, "visibilityObjects", i, problems);
-        checkSetSize(s.frameObjects, "frameObjects", i, problems);
-        checkSetSize(s.materialFrameObjects, "materialFrameObjects", i, problems);
+        checkMemberSets(shape.sequences[i], i, problems);
     }
     return problems;
 }
@@ -378,18 +303,22 @@ WriteResult writeShape(const Shape& shape, std::ostream& output) {
         blockWritten = pass.finish() && blockWritten;
     }
 
-    ByteWriter tail;
-    // 4. Sequences.
+    // The sequences and the material list follow the data block as plain
+    // values, outside the three areas.
+    std::vector<uint8_t> tailBytes;
+    LittleEndianWriter tail(tailBytes);
     tail.i32(static_cast<int32_t>(shape.sequences.size()));
     for (const Sequence& s : shape.sequences) {
-        writeSequence(tail, s);
+        tail.i32(s.nameIndex);
+        writeSequenceRecord(tail, s);
     }
-    // 5. Material list: six columns after the names.
-    tail.u8(1);
+    // The material list: its marker, the count, the names (a length byte
+    // each), then the six other fields column by column over all materials.
+    tail.u8(kMaterialListMarker);
     tail.i32(static_cast<int32_t>(shape.materials.size()));
     for (const Material& m : shape.materials) {
         tail.u8(static_cast<uint8_t>(m.name.size()));
-        tail.text(m.name);
+        tail.bytes(m.name);
     }
     for (const Material& m : shape.materials) {
         tail.u32(m.flags);
@@ -409,7 +338,8 @@ WriteResult writeShape(const Shape& shape, std::ostream& output) {
     for (const Material& m : shape.materials) {
         tail.f32(m.reflectionStrength);
     }
-    const bool tailWritten = blockWritten && tail.writeTo(output);
+    const bool tailWritten = blockWritten && output.write(reinterpret_cast<const char*>(tailBytes.data()),
+                                                          static_cast<std::streamsize>(tailBytes.size()));
     if (tailWritten) {
         output.flush();
     }

@@ -50,8 +50,4 @@ std::vector<std::string> checkMesh(const Mesh& mesh, std::size_t index);
 // when the shape was refused or the stream failed (then the file is incomplete).
 WriteResult writeShape(const Shape& shape, std::ostream& output);
 
-// Encoding of one integer set: w = ceil(n / 32), then w, w and the w words with
-// bit (i mod 32) of word (i div 32) set for member i. Appended to words.
-void encodeIntegerSet(const IntegerSet& set, std::vector<uint32_t>& words);
-
 } // namespace KSH

@@ -69,7 +69,7 @@ CGUIAboutWindow::CGUIAboutWindow() {
     for (int row = 0; row < kAboutLogoHeight; ++row) {
         const int y = kAboutLogoHeight - 1 - row;
         for (int x = 0; x < kAboutLogoWidth; ++x) {
-            const unsigned char* p = kAboutLogo + (row * kAboutLogoWidth + x) * 3;
+            const unsigned char* p = kestrel_assets::kAboutLogo + (row * kAboutLogoWidth + x) * 3;
             m_pRasterFuncs->drawRGBPixel(m_Raster, x, y, p[0], p[1], p[2]);
         }
     }

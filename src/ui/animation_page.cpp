@@ -1,5 +1,6 @@
 #include "ui/animation_page.h"
 
+#include "exporter_texts.h"
 #include "plugins/ik_setup.h"
 #include "settings/node_list.h"
 #include "settings/text.h"
@@ -11,7 +12,8 @@
 namespace {
 
 const char* const kScaleTypes[] = {"Uniform", "Aligned", nullptr};
-const char* const kSubTabNames[] = {"Nodes       ", "Objects", "Triggers", "Materials", "Ground", nullptr};
+const char* const kSubTabNames[] = {
+    kestrel_texts::kSequenceNodesSubPage, "Objects", "Triggers", "Materials", "Ground", nullptr};
 
 // Right edge of the "Animation List", on which the right-aligned controls
 // of the upper half end.
@@ -145,7 +147,8 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
         ctl::moveTo(pf, c, edge - ctl::w(pf, c), ctl::y(pf, anchor));
     };
 
-    a.exportSequences = add(BoolControl, "Export animation sequences", nullptr, exportSequencesEvent);
+    a.exportSequences =
+        add(BoolControl, kestrel_texts::kExportSequencesToggle, nullptr, exportSequencesEvent);
     ctl::moveTo(pf, a.exportSequences, left, panel.m_iTabY + panel.m_iTabH + 4);
     a.setupIK = add(ButtonControl, "Setup for IK", nullptr, setupIKEvent);
     sameRowRight(a.setupIK, a.exportSequences, right);
@@ -154,7 +157,7 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
     a.divider = pf->addControl(panel.m_Panel, BorderControl, "", &divider);
     ctl::moveX(pf, a.divider, left);
 
-    a.newSeq = add(ButtonControl, "New Seq", nullptr, newSeqEvent);
+    a.newSeq = add(ButtonControl, kestrel_texts::kNewSequenceButton, nullptr, newSeqEvent);
     a.deleteSeq = add(ButtonControl, "Delete Seq", nullptr, deleteSeqEvent);
     ctl::moveTo(pf, a.deleteSeq, ctl::right(pf, a.newSeq) + 8, ctl::y(pf, a.newSeq));
     a.up = add(ButtonControl, "Up", nullptr, upEvent);
@@ -169,16 +172,16 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
     list.count = animationListCount;
     list.cell = animationListCell;
     list.columnWidth = animationListColumnWidth;
-    a.animationList = add(MultiListBoxControl, "Animation List", &list, animationListEvent);
+    a.animationList = add(MultiListBoxControl, kestrel_texts::kAnimationList, &list, animationListEvent);
 
     LWControlDesc name{};
     name.width = 32;
-    a.seqName = add(EditControl, "Seq Name:", &name, seqNameEvent);
-    a.exportKAM = add(ButtonControl, "Export as KAM", nullptr, exportKAMEvent);
+    a.seqName = add(EditControl, kestrel_texts::kSequenceNameField, &name, seqNameEvent);
+    a.exportKAM = add(ButtonControl, kestrel_texts::kExportSequenceFileButton, nullptr, exportKAMEvent);
     sameRowRight(a.exportKAM, a.seqName, right);
 
-    a.startFrame = add(NumControl, "Start Frame:", nullptr, numberEvent<setStartFrame>);
-    a.endFrame = add(NumControl, "End Frame:", nullptr, numberEvent<setEndFrame>);
+    a.startFrame = add(NumControl, kestrel_texts::kStartFrameField, nullptr, numberEvent<setStartFrame>);
+    a.endFrame = add(NumControl, kestrel_texts::kEndFrameField, nullptr, numberEvent<setEndFrame>);
     a.fps = add(NumControl, "FPS:", nullptr, numberEvent<setFPS>);
     sameRowRight(a.fps, a.startFrame, right);
     const int gapLeft = ctl::right(pf, a.startFrame);
@@ -237,13 +240,13 @@ void showAnimationPage(CGUIMeshSelector& panel, int mode) {
     // The page holds the node list while it is visible, so that the rows of
     // the "Nodes" sub-page keep their meaning while the user works on them.
     bool firstShowing = false;
-    if (showing && !panel.m_iNodeListHeld) {
-        acquireNodeList(*panel.m_pSettings);
-        panel.m_iNodeListHeld = 1;
+    if (showing && !panel.m_bAnimationPageShown) {
+        panel.m_AnimationPageHold.take(*panel.m_pSettings);
+        panel.m_bAnimationPageShown = true;
         firstShowing = true;
-    } else if (!showing && panel.m_iNodeListHeld) {
-        releaseNodeList(*panel.m_pSettings);
-        panel.m_iNodeListHeld = 0;
+    } else if (!showing && panel.m_bAnimationPageShown) {
+        panel.m_AnimationPageHold.release();
+        panel.m_bAnimationPageShown = false;
     }
 
     const int count = sequences(panel);

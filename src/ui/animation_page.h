@@ -9,5 +9,5 @@
 // sub-pages) into `panel.m_Animation`, relative to the main tab control.
 void buildAnimationPage(CGUIMeshSelector& panel);
 // kPageShow shows the tab, acquiring the node list when it does not hold it
-// yet (m_iNodeListHeld); kPageHide hides it and releases that acquisition.
+// yet (m_AnimationPageHold); kPageHide hides it and releases that acquisition.
 void showAnimationPage(CGUIMeshSelector& panel, int mode);

@@ -1,3 +1,4 @@
+#include "exporter_texts.h"
 #include "settings/preferences.h"
 #include "settings/text.h"
 #include "ui/lists.h"
@@ -135,7 +136,7 @@ void buildGlobalPage(CGUIMeshSelector& panel) {
 
     const int top = panel.m_iTabY + panel.m_iTabH +
                     (modulePreferences().ActivateSaveSets ? panel.m_iSaveSetBandHeight : 0);
-    g.saveAs = page::add(panel, SaveControl, "Save As:", charsDesc(50), saveAsEvent);
+    g.saveAs = page::add(panel, SaveControl, kestrel_texts::kSaveAsField, charsDesc(50), saveAsEvent);
     ctl::moveTo(f, g.saveAs, panel.m_iTabX + 8, top);
     g.exportMaterials =
         row(panel, page::add(panel, BoolControl, "Export material information", {}, exportMaterialsEvent));

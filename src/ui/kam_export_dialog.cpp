@@ -1,6 +1,7 @@
 #include "ui/kam_export_dialog.h"
 
 #include "build/sequence_file_export.h"
+#include "exporter_texts.h"
 #include "host/progress.h"
 #include "host/services.h"
 #include "settings/text.h"
@@ -27,7 +28,7 @@ void exportEvent(LWControl*, void* data) {
         return;
     // Six steps: nodes, the IK pass, the sequence, its node count, saving, and
     // the outcome.
-    openProgress("Exporting KAM File", 10, 6, "Starting...");
+    openProgress(kestrel_texts::kSequenceFileMonitorTitle, 10, 6, "Starting...");
     exportSequenceFile(*dialog.m_pSettings, dialog.m_iSequence);
     closeProgress();
 }
@@ -63,9 +64,10 @@ bool CGUIKAMExport::build(CLWData* settings, const LWPanelFuncs* panelFuncs, LWP
 
     LWControlDesc desc{};
     desc.width = 50;
-    m_pSaveAs = ctl::add(panelFuncs, panel, SaveControl, "Save As:", &desc, this, saveAsEvent);
-    m_pExportButton =
-        ctl::add(panelFuncs, panel, ButtonControl, "Export KAM File", nullptr, this, exportEvent);
+    m_pSaveAs =
+        ctl::add(panelFuncs, panel, SaveControl, kestrel_texts::kSaveAsField, &desc, this, saveAsEvent);
+    m_pExportButton = ctl::add(panelFuncs, panel, ButtonControl, kestrel_texts::kWriteSequenceFileButton,
+                               nullptr, this, exportEvent);
     if (const SequenceInfo* seq = this->sequence())
         ctl::setText(panelFuncs, m_pSaveAs, seq->KAMFileName);
     ctl::moveTo(panelFuncs, m_pExportButton, ctl::right(panelFuncs, m_pSaveAs) + 10,

@@ -1,6 +1,7 @@
 #include "ui/mesh_selector.h"
 
 #include "build/export_command.h"
+#include "exporter_texts.h"
 #include "settings/node_list.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-const char* const kTabs[] = {"Global", "Objects", "Nodes", "Animation", "Preferences", nullptr};
+const char* const kTabs[] = {kestrel_texts::kGlobalTab,      kestrel_texts::kObjectsTab,
+                             kestrel_texts::kNodesTab,       kestrel_texts::kAnimationTab,
+                             kestrel_texts::kPreferencesTab, nullptr};
 
 // Distance of the button row below the tab row; the pages are laid out for it.
 constexpr int kButtonRowOffset = 515;
@@ -50,14 +53,10 @@ void panelClose(LWPanelID, void* data) {
     if (p->m_Objects.meshList != nullptr) {
         p->m_pSettings->SelectedObject = ctl::getInt(p->m_pPanelFuncs, p->m_Objects.meshList);
     }
-    if (p->m_bNodesPageShown) {
-        releaseNodeList(*p->m_pSettings);
-        p->m_bNodesPageShown = false;
-    }
-    if (p->m_iNodeListHeld) {
-        releaseNodeList(*p->m_pSettings);
-        p->m_iNodeListHeld = 0;
-    }
+    p->m_NodesPageHold.release();
+    p->m_bNodesPageShown = false;
+    p->m_AnimationPageHold.release();
+    p->m_bAnimationPageShown = false;
 }
 
 void panelDraw(LWPanelID panel, void* data, int) {
@@ -77,11 +76,11 @@ void buildButtonRow(CGUIMeshSelector& panel) {
     MainControls& m = panel.m_Main;
     const int y = panel.m_iTabY + panel.m_iTabH + kButtonRowOffset;
 
-    m.exportKSH = page::add(panel, ButtonControl, "Export KSH File", {}, exportEvent);
+    m.exportKSH = page::add(panel, ButtonControl, kestrel_texts::kExportShapeButton, {}, exportEvent);
     ctl::moveTo(f, m.exportKSH, ctl::x(f, m.exportKSH), y);
     m.about = page::add(panel, ButtonControl, "About", {}, aboutEvent);
     ctl::moveTo(f, m.about, ctl::x(f, m.about), y);
-    m.close = page::add(panel, ButtonControl, "Close", {}, closeEvent);
+    m.close = page::add(panel, ButtonControl, kestrel_texts::kCloseButton, {}, closeEvent);
     ctl::moveTo(f, m.close, ctl::x(f, m.close), y);
 
     // The width the controls need, fixed before "Close" moves to the right
@@ -185,13 +184,11 @@ void CGUIMeshSelector::makeActive(CLWData* set) {
     }
     if (set != m_pSettings) {
         // A page that holds the node list keeps holding it, now of the new set.
-        for (bool held : {m_bNodesPageShown, m_iNodeListHeld != 0}) {
-            if (held) {
-                if (m_pSettings != nullptr) {
-                    releaseNodeList(*m_pSettings);
-                }
-                acquireNodeList(*set);
-            }
+        if (m_bNodesPageShown) {
+            m_NodesPageHold.take(*set);
+        }
+        if (m_bAnimationPageShown) {
+            m_AnimationPageHold.take(*set);
         }
     }
     m_pSettings = set;

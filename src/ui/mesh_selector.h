@@ -10,6 +10,7 @@
 #include "lw_panels.h"
 #include "lw_xpanel.h"
 #include "settings/clw_data.h"
+#include "settings/node_list.h"
 
 #include <string>
 
@@ -190,10 +191,13 @@ public:
     // The tab shown now.
     int m_iCurrentTab = kTabGlobal;
 
-    // Whether the "Animation" tab holds an acquisition of the node list.
-    int m_iNodeListHeld = 0;
-    // Whether the "Nodes" tab is visible and so holds its own acquisition.
+    // The "Animation" and "Nodes" tabs each hold the node list while they
+    // are shown. A shown tab's hold moves with the active save set; between
+    // a deleted set and the next one a shown tab holds nothing for a moment.
+    bool m_bAnimationPageShown = false;
+    NodeListHold m_AnimationPageHold;
     bool m_bNodesPageShown = false;
+    NodeListHold m_NodesPageHold;
 
     int m_iSaveSetBandHeight = 0;
     // How far the "Global" tab's controls below the band still have to move

@@ -10,10 +10,7 @@ namespace {
 // it again, so that it is built afresh from the current settings unless
 // another holder keeps the old one.
 void rebuildNodeList(CGUIMeshSelector& p) {
-    if (p.m_bNodesPageShown) {
-        releaseNodeList(*p.m_pSettings);
-        acquireNodeList(*p.m_pSettings);
-    }
+    p.m_NodesPageHold.renew();
     ctl::draw(p.m_pPanelFuncs, p.m_Nodes.nodeList, DR_REFRESH);
 }
 
@@ -64,10 +61,10 @@ void buildNodesPage(CGUIMeshSelector& panel) {
 void CGUIMeshSelector::showNodesPage(int mode) {
     if (m_pSettings != nullptr) {
         if (mode == kPageShow && !m_bNodesPageShown) {
-            acquireNodeList(*m_pSettings);
+            m_NodesPageHold.take(*m_pSettings);
             m_bNodesPageShown = true;
         } else if (mode == kPageHide && m_bNodesPageShown) {
-            releaseNodeList(*m_pSettings);
+            m_NodesPageHold.release();
             m_bNodesPageShown = false;
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/obj_node_opt.h"
 
+#include "exporter_texts.h"
 #include "ui/control_helpers.h"
 
 namespace {
@@ -66,10 +67,10 @@ bool CGUIObjNodeOpt::build(int mode, CLWData* settings, const LWPanelFuncs* pane
     v = lwValueHook(opened);
     panelFuncs->set(panel, PAN_USEROPEN, &v);
 
-    m_pPositionControl =
-        ctl::add(panelFuncs, panel, BoolControl, "Position Channel", nullptr, this, positionEvent);
-    m_pRotationControl =
-        ctl::add(panelFuncs, panel, BoolControl, "Rotation Channel", nullptr, this, rotationEvent);
+    m_pPositionControl = ctl::add(panelFuncs, panel, BoolControl, kestrel_texts::kPositionChannelToggle,
+                                  nullptr, this, positionEvent);
+    m_pRotationControl = ctl::add(panelFuncs, panel, BoolControl, kestrel_texts::kRotationChannelToggle,
+                                  nullptr, this, rotationEvent);
     m_pScaleControl = ctl::add(panelFuncs, panel, BoolControl, "Scale Channel", nullptr, this, scaleEvent);
 
     // Adding usually animates rotations only; removing clears everything.

@@ -1,5 +1,6 @@
 #include "ui/objects_page.h"
 
+#include "exporter_texts.h"
 #include "settings/text.h"
 #include "ui/control_helpers.h"
 #include "ui/object_lists.h"
@@ -9,8 +10,9 @@
 
 namespace {
 
-const char* const kExportTypes[] = {"Do not export", "Mesh or Node",       "Collision Mesh",
-                                    "Node Only",     "LOS Collision Mesh", nullptr};
+const char* const kExportTypes[] = {"Do not export",      kestrel_texts::kExportAsMeshOrNode,
+                                    "Collision Mesh",     "Node Only",
+                                    "LOS Collision Mesh", nullptr};
 const char* const kRotations[] = {"Normal", "Billboard", "BillboardZ", nullptr};
 const char* const kNormals[] = {"Standard", "Encoded", nullptr};
 const char* const kDetailRotations[] = {"From Object", "Normal", "Billboard", "BillboardZ", nullptr};
@@ -161,7 +163,7 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
         return c;
     };
 
-    o.meshList = add(MultiListBoxControl, "Mesh List",
+    o.meshList = add(MultiListBoxControl, kestrel_texts::kMeshList,
                      listDesc(panel, panel.m_iWidth, 10, meshListCount, meshListCell, meshListColumnWidth),
                      meshListEvent);
     ctl::moveTo(pf, o.meshList, left, panel.m_iTabY + panel.m_iTabH + 4);
@@ -171,8 +173,8 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
     ctl::moveTo(pf, o.kshName, ctl::right(pf, o.lwName) + 10, ctl::y(pf, o.lwName));
     o.divider1 = divider();
 
-    o.exportAs =
-        add(PopupControl, "Export As:", itemsDesc(kExportTypes), objectPopupEvent<&ObjectInfo::ExportType>);
+    o.exportAs = add(PopupControl, kestrel_texts::kExportAsPopup, itemsDesc(kExportTypes),
+                     objectPopupEvent<&ObjectInfo::ExportType>);
     o.rotateAs =
         add(PopupControl, "Rotate As:", itemsDesc(kRotations), objectPopupEvent<&ObjectInfo::GlobalRotation>);
     o.polygonNormals = add(PopupControl, "Polygon Normals:", itemsDesc(kNormals),

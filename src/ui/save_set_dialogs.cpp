@@ -157,11 +157,8 @@ void deleteSaveSetEvent(LWControl*, void* data) {
     // The panel must not point at the set, nor hold its node list, once it
     // is gone; make active takes the holds over to the new set.
     if (doomed == p->m_pSettings) {
-        for (bool held : {p->m_bNodesPageShown, p->m_iNodeListHeld != 0}) {
-            if (held) {
-                releaseNodeList(*doomed);
-            }
-        }
+        p->m_NodesPageHold.release();
+        p->m_AnimationPageHold.release();
         p->m_pSettings = nullptr;
     }
     sets.destroy(doomed);

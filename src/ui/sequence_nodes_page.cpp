@@ -1,5 +1,6 @@
 // The "Nodes" sub-page: which nodes of the node list a sequence animates,
 // and their position, rotation and scale channels.
+#include "exporter_texts.h"
 #include "host/services.h"
 #include "settings/node_list.h"
 #include "ui/animation_subpages.h"
@@ -124,8 +125,8 @@ void buildSequenceNodesPage(CGUIMeshSelector& panel) {
     const LWPanelFuncs* pf = panel.m_pPanelFuncs;
     AnimationControls& a = panel.m_Animation;
     const SubPageHead head = addSubPageHead(
-        panel, "Add All Nodes", addAllEvent, "Remove All Nodes", removeAllEvent, "Animation Node List",
-        subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
+        panel, kestrel_texts::kAddAllNodesButton, addAllEvent, "Remove All Nodes", removeAllEvent,
+        "Animation Node List", subListDesc(panel, listCount, listCell, listColumnWidth), listEvent);
     a.addAllNodes = head.first;
     a.removeAllNodes = head.second;
     a.nodeList = head.list;

@@ -61,7 +61,7 @@ const std::vector<Area>& areas() {
         {"tools",
          {{"return", true}, {"error =", true}},
          {"main.cpp", "panel_page_picture.cpp", "exporter_settings.cpp"}},
-        {"tools", {{"refused.push_back("}}, {"exporter_panel.cpp"}},
+        {"tools", {{"refused.push_back("}}, {"panel_driver.cpp"}},
         {"tools", {{"return shown(", true}}, {"output_check.cpp"}},
     };
     return list;

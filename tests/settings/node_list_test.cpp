@@ -361,6 +361,55 @@ TEST_F(NodeTransformTest, BonesUseTheirRestPoseAsConfigured) {
     expectVec(node("Loose").Position, {0, 1, 0}, "untransformed bone keeps its rest pose");
 }
 
+// A hold gives its acquisition back however its holder ends, takes a set's
+// list only once, and moves between sets without leaving the old one held.
+TEST_F(NodeListTest, AHoldGivesBackExactlyWhatItTook) {
+    LWItemID body = addMesh(scene, "Body");
+    exportAs({{body, kExportMeshOrNode}});
+    CLWData other;
+    {
+        NodeListHold hold(data);
+        EXPECT_TRUE(hold.held());
+        EXPECT_EQ(data.NodeListUsers, 1);
+        hold.take(data); // taking again does not count twice
+        EXPECT_EQ(data.NodeListUsers, 1);
+
+        hold.take(other);
+        EXPECT_EQ(data.NodeListUsers, 0);
+        EXPECT_EQ(other.NodeListUsers, 1);
+        hold.release();
+        hold.release(); // nothing more to give back
+        EXPECT_FALSE(hold.held());
+        EXPECT_EQ(other.NodeListUsers, 0);
+
+        hold.take(data);
+    }
+    EXPECT_EQ(data.NodeListUsers, 0);
+    EXPECT_EQ(nodeListCount(data), 0);
+}
+
+TEST_F(NodeListTest, RenewingAHoldRebuildsTheListUnlessAnotherHolderKeepsIt) {
+    LWItemID body = addMesh(scene, "Body");
+    exportAs({{body, kExportMeshOrNode}});
+    NodeListHold page(data);
+    ASSERT_EQ(nodeIndexOf(data, body), 0);
+
+    data.ExportMeshesAsNodes = 0;
+    {
+        NodeListHold other(data);
+        page.renew();
+        EXPECT_EQ(nodeIndexOf(data, body), 0) << "kept by the other holder";
+    }
+    page.renew();
+    EXPECT_EQ(data.NodeListUsers, 1);
+    EXPECT_EQ(nodeIndexOf(data, body), -1) << "built afresh from the settings";
+
+    NodeListHold none;
+    none.renew();
+    EXPECT_FALSE(none.held());
+    EXPECT_EQ(data.NodeListUsers, 1);
+}
+
 TEST_F(NodeListTest, AcquisitionsShareOneList) {
     LWItemID body = addMesh(scene, "Body");
     exportAs({{body, kExportMeshOrNode}});

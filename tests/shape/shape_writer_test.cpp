@@ -1,6 +1,7 @@
 // Shape file writer: exact files, the stream collector, refusals and
 // write errors.
 #include "shape/primitives.h"
+#include "shape/sequence_record.h"
 #include "shape/shape_stream.h"
 #include "shape/shape_writer.h"
 

@@ -5,6 +5,9 @@
 #include "ui/about_logo.h"
 #include "ui/credits.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 using namespace headless::act;
@@ -18,6 +21,17 @@ protected:
         return p && p->fixedW == 250 && p->fixedH == 340 ? p : nullptr;
     }
 };
+
+// The logo's pixels come from a file built into the module; this pins them
+// (size and FNV-1a 64 of the bytes) so that a damaged or re-encoded file,
+// or a change in how it is embedded, shows here.
+TEST(AboutLogo, EmbeddedPixelsAreTheLogo) {
+    ASSERT_EQ(kestrel_assets::kAboutLogoSize, static_cast<std::size_t>(kAboutLogoBytes));
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < kestrel_assets::kAboutLogoSize; ++i)
+        hash = (hash ^ kestrel_assets::kAboutLogo[i]) * 0x100000001b3u;
+    EXPECT_EQ(hash, 0x6a40b31a4dbf5037u);
+}
 
 TEST_F(AboutWindowTest, ShowsTheLogoOnAWhiteBand) {
     run({click("About"), ok()});
@@ -35,7 +49,7 @@ TEST_F(AboutWindowTest, ShowsTheLogoOnAWhiteBand) {
     EXPECT_TRUE(r.destroyed);
     // The stored rows come bottom first: raster row y holds stored row 61 - y.
     for (int y = 0; y < 62; ++y) {
-        const unsigned char* stored = kAboutLogo + (61 - y) * 250 * 3;
+        const unsigned char* stored = kestrel_assets::kAboutLogo + (61 - y) * 250 * 3;
         ASSERT_TRUE(std::equal(stored, stored + 250 * 3, r.rgb.begin() + y * 250 * 3)) << "row " << y;
     }
 

@@ -21,12 +21,12 @@
 #include "base/escaped_text.h"
 #include "demo_exporter.h"
 #include "depfile.h"
-#include "exporter_panel.h"
 #include "exporter_texts.h"
 #include "headless/host.h"
 #include "input_kind.h"
 #include "left_out.h"
 #include "output_check.h"
+#include "panel_driver.h"
 #include "panel_page_picture.h"
 #include "plugin_location.h"
 #include "progress_printer.h"
@@ -218,7 +218,7 @@ std::string parse(int argc, char** argv, Options& options) {
     if (!options.panelPage.empty() && options.panelPicture.empty())
         return "--panel needs --panel-png, the picture to write";
     if (!options.panelPicture.empty() && options.panelPage.empty())
-        options.panelPage = "Global";
+        options.panelPage = kestrel_texts::kGlobalTab;
     return {};
 }
 
@@ -416,7 +416,7 @@ int main(int argc, char** argv) {
         !clash.empty())
         return usageError(clash);
 
-    ExporterPanel panel(host);
+    PanelDriver panel(host);
     PanelRun opened;
     const PanelSurvey seen = panel.survey(opened);
     if (!reported(opened, options.quiet))
@@ -431,7 +431,7 @@ int main(int argc, char** argv) {
         return kExitFailed;
     // The save set now holds every choice of the command line; whatever else
     // is done with the panel before the export (another opening through
-    // ExporterPanel) goes here.
+    // PanelDriver) goes here.
     if (!options.panelPicture.empty()) {
         const PanelPictureOutcome drawn =
             writePanelPicture(host, panelPage(options.panelPage), options.panelPicture);

@@ -1,5 +1,6 @@
 #include "panel_page_picture.h"
 
+#include "exporter_texts.h"
 #include "headless/panel_picture.h"
 #include "headless/picture/png_writer.h"
 
@@ -114,7 +115,7 @@ PanelPictureOutcome writePanelPicture(headless::Host& host, const PanelPage& pag
         }
         actions.push_back(tab(subPageName, occurrence));
     }
-    actions.push_back(click("Close"));
+    actions.push_back(click(kestrel_texts::kCloseButton));
 
     const std::size_t refusedBefore = host.panels().errors().size();
     host.panels().script(std::move(actions));

@@ -1,4 +1,4 @@
-#include "module/export_shader_panel.h"
+#include "plugins/material_shader_panel.h"
 
 #include "host/services.h"
 #include "ui/credits.h"

@@ -4,6 +4,8 @@
 
 #include "lw_types.h"
 
+// The version of the host's shader records these servers fill; the host
+// asks for it at activation and any other is refused.
 inline constexpr int kMaterialShaderVersion = 4;
 
 int activateMaterialAttributes(int version, GlobalFunc* global, void* local, void* serverData);

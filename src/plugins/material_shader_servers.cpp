@@ -1,11 +1,11 @@
-#include "module/shader_servers.h"
+#include "plugins/material_shader_servers.h"
 
 #include "host/services.h"
 #include "lw_interface.h"
 #include "lw_panels.h"
 #include "lw_shader.h"
-#include "module/export_shader_panel.h"
 #include "plugins/material_shader.h"
+#include "plugins/material_shader_panel.h"
 
 namespace {
 

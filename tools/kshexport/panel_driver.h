@@ -1,7 +1,8 @@
-// The exporter's panel as kshexport works it: the user who opens the
+// Drives the exporter's panel from the command line: the user who opens the
 // exporter's options (the master interface of master 0) and does what the
 // command line asks, one opening at a time. Every choice reaches the save
-// set only through the panel's controls, as the user's would.
+// set only through the panel's controls, as the user's would; the controls
+// are named by the texts the exporter declares for them (exporter_texts.h).
 #pragma once
 
 #include "headless/host.h"
@@ -32,9 +33,9 @@ struct PanelRun {
     bool ok() const { return refused.empty() && errors.empty() && failures.empty(); }
 };
 
-class ExporterPanel {
+class PanelDriver {
 public:
-    explicit ExporterPanel(headless::Host& host) : m_Host(host) {}
+    explicit PanelDriver(headless::Host& host) : m_Host(host) {}
 
     // Opens the panel on the "Objects" and "Animation" tabs and reads their lists.
     PanelSurvey survey(PanelRun& run);
@@ -54,8 +55,12 @@ public:
     // that step and the monitor's reason as an error.
     PanelRun exportSequenceFile(int row, const std::string& file);
 
+    // Every action handed to the panel so far, in order.
+    const std::vector<headless::Action>& scripted() const { return m_Scripted; }
+
 private:
     PanelRun run(std::vector<headless::Action> actions);
 
     headless::Host& m_Host;
+    std::vector<headless::Action> m_Scripted;
 };
