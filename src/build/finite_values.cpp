@@ -1,7 +1,11 @@
 #include "build/finite_values.h"
 
+#include "base/parallel.h"
+
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -87,60 +91,47 @@ NonFinite checkNodeTransforms(const KSH::Shape& shape) {
 
 namespace {
 
-// Calls visit(object, world, mesh) for every mesh of every object, `world`
-// the object's node world transform; mesh ranges outside the list are skipped.
-template <typename Visit> void forEachObjectMesh(const KSH::Shape& shape, Visit visit) {
-    for (const KSH::Object& object : shape.objects) {
-        const KSH::WorldTransform world = shape.nodeWorldTransform(object.nodeIndex);
-        for (std::int32_t k = 0; k < object.meshCount; ++k) {
-            const std::int64_t index = static_cast<std::int64_t>(object.firstMesh) + k;
-            if (index >= 0 && index < static_cast<std::int64_t>(shape.meshes.size()))
-                visit(object, world, shape.meshes[static_cast<std::size_t>(index)]);
-        }
+// Calls visit(world, mesh) for every mesh of `object`, `world` its node's
+// world transform; mesh ranges outside the list are skipped.
+template <typename Visit> void forEachMesh(const KSH::Shape& shape, const KSH::Object& object, Visit visit) {
+    const KSH::WorldTransform world = shape.nodeWorldTransform(object.nodeIndex);
+    for (std::int32_t k = 0; k < object.meshCount; ++k) {
+        const std::int64_t index = static_cast<std::int64_t>(object.firstMesh) + k;
+        if (index >= 0 && index < static_cast<std::int64_t>(shape.meshes.size()))
+            visit(world, shape.meshes[static_cast<std::size_t>(index)]);
     }
 }
 
-} // namespace
-
-NonFinite placeObjectGeometry(KSH::Shape& shape) {
-    // One walk places every vertex, merges it into its mesh's box and checks
-    // it; a second one, for the radii, which need the centre of them all.
-    // (Keeping the placed vertices for it would cost more memory, at the
-    // export's peak, than placing them again costs time.) The first problem
-    // in object, mesh and vertex order is the one named, as a walk that
-    // stops there would find it.
-    NonFinite problem;
-    std::string farthest; // the object reaching farthest from the origin, for a bound that overflows
-    float reach = -1.0f;
+// What the first walk finds in one object.
+struct ObjectBounds {
+    KSH::Box bounds = KSH::emptyBox(); // of its meshes with vertices
     bool anyVertex = false;
-    KSH::Box bounds = KSH::emptyBox();
-    const KSH::Object* named = nullptr;
-    std::string where;
-    forEachObjectMesh(shape, [&](const KSH::Object& object, const KSH::WorldTransform& world,
-                                 const KSH::Mesh& mesh) {
-        if (!problem.found() && named != &object) {
-            named = &object;
-            where = "object " + nameOf(shape, object.nameIndex);
-        }
+    NonFinite problem;   // its first
+    float reach = -1.0f; // farthest from the origin any placed vertex is, up to a problem
+};
+
+ObjectBounds walkObject(const KSH::Shape& shape, const KSH::Object& object) {
+    ObjectBounds found;
+    const std::string where = "object " + nameOf(shape, object.nameIndex);
+    NonFinite& problem = found.problem;
+    forEachMesh(shape, object, [&](const KSH::WorldTransform& world, const KSH::Mesh& mesh) {
         KSH::Box meshBox = KSH::emptyBox();
         for (const KSH::Point& v : mesh.vertices) {
             const KSH::Point p = KSH::transformPoint(world.translation, world.rotation, v);
             KSH::mergePoint(meshBox, p);
             if (problem.found())
                 continue;
-            if (!finite(v)) {
+            if (!finite(v))
                 problem = {"a vertex is not finite", where};
-            } else if (!finite(p)) {
+            else if (!finite(p))
                 problem = {"a vertex placed by its node is not finite", where};
-            } else if (const float r = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
-                       r > reach) {
-                reach = r;
-                farthest = where;
-            }
+            else
+                found.reach = std::fmax(found.reach,
+                                        std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
         }
         if (!mesh.vertices.empty()) {
-            KSH::mergeBox(bounds, meshBox); // null meshes add nothing
-            anyVertex = true;
+            KSH::mergeBox(found.bounds, meshBox); // null meshes add nothing
+            found.anyVertex = true;
         }
         if (problem.found())
             return;
@@ -152,27 +143,66 @@ NonFinite placeObjectGeometry(KSH::Shape& shape) {
         if (!finite(mesh.bounds) || !finite(mesh.center) || !finite(mesh.radius))
             problem = {"its mesh bounds or radius overflow", where};
     });
+    return found;
+}
+
+} // namespace
+
+NonFinite placeObjectGeometry(KSH::Shape& shape) {
+    // Two walks over each object, the objects spread over the pool: one
+    // places every vertex, merges it into its mesh's box and checks it, one
+    // takes both radii, which need the centre of every vertex. (Keeping the
+    // placed vertices for the second would cost more memory, at the
+    // export's peak, than placing them again costs time.) The objects'
+    // findings are joined in object order: boxes and maxima merge to the
+    // same values in any grouping (the comparisons are strict, so the first
+    // of equal values stays and a NaN never enters), and the first problem
+    // and the first object of the greatest reach are those of one walk.
+    const std::vector<KSH::Object>& objects = shape.objects;
+    std::vector<ObjectBounds> found(objects.size());
+    base::forEachIndex(objects.size(), [&](std::size_t i) { found[i] = walkObject(shape, objects[i]); });
+
+    NonFinite problem;
+    std::string farthest; // the object reaching farthest from the origin, for a bound that overflows
+    float reach = -1.0f;
+    bool anyVertex = false;
+    KSH::Box bounds = KSH::emptyBox();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        KSH::mergeBox(bounds, found[i].bounds);
+        anyVertex = anyVertex || found[i].anyVertex;
+        if (problem.found())
+            continue;
+        problem = found[i].problem;
+        if (found[i].reach > reach) {
+            reach = found[i].reach;
+            farthest = "object " + nameOf(shape, objects[i].nameIndex);
+        }
+    }
 
     // As Shape::computeBounds, computeCenter, computeRadius and
     // computeCylinderRadius give them: without objects the bounds stay as
     // they were, and objects of null meshes only enclose nothing.
-    if (!shape.objects.empty())
+    if (!objects.empty())
         shape.bounds = anyVertex ? bounds : KSH::Box{};
     shape.center = KSH::boxCenter(shape.bounds);
-    float radius = 0.0f;
-    float cylinderRadius = 0.0f;
-    forEachObjectMesh(
-        shape, [&](const KSH::Object&, const KSH::WorldTransform& world, const KSH::Mesh& mesh) {
+    std::vector<std::array<float, 2>> radii(objects.size(), {0.0f, 0.0f});
+    base::forEachIndex(objects.size(), [&](std::size_t i) {
+        forEachMesh(shape, objects[i], [&](const KSH::WorldTransform& world, const KSH::Mesh& mesh) {
             for (const KSH::Point& v : mesh.vertices) {
                 const KSH::Point d = KSH::transformPoint(world.translation, world.rotation, v) - shape.center;
-                if (const float r = KSH::length(d, 3); r > radius)
-                    radius = r;
-                if (const float r = KSH::length(d, 2); r > cylinderRadius)
-                    cylinderRadius = r;
+                if (const float r = KSH::length(d, 3); r > radii[i][0])
+                    radii[i][0] = r;
+                if (const float r = KSH::length(d, 2); r > radii[i][1])
+                    radii[i][1] = r;
             }
         });
-    shape.radius = radius;
-    shape.cylinderRadius = cylinderRadius;
+    });
+    shape.radius = 0.0f;
+    shape.cylinderRadius = 0.0f;
+    for (const std::array<float, 2>& r : radii) {
+        shape.radius = std::fmax(shape.radius, r[0]);
+        shape.cylinderRadius = std::fmax(shape.cylinderRadius, r[1]);
+    }
 
     if (problem.found())
         return problem;
