@@ -8,6 +8,7 @@
 #pragma once
 
 #include "demo_items.h"
+#include "exporter_servers.h"
 #include "headless/host.h"
 
 #include <string>
@@ -15,8 +16,8 @@
 namespace KestrelDemo {
 
 // The exporter's server names, as the host knows them from its plug-in file.
-inline constexpr char kExporterServer[] = "KestrelKSHExporter";
-inline constexpr char kMaterialAttributesServer[] = "KestrelKSH_MaterialAttributes";
+inline constexpr auto& kExporterServer = kestrel_servers::kExporter;
+inline constexpr auto& kMaterialAttributesServer = kestrel_servers::kMaterialAttributes;
 
 // Sets up the demo on a host with an empty scene that has loaded the
 // exporter's plug-in file. Answers the error, "" when the demo is ready:

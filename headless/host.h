@@ -39,7 +39,7 @@
 // stream for the command-line tools.
 #pragma once
 
-#include "headless/panels.h"
+#include "headless/panels/panels.h"
 #include "headless/plugin_file.h"
 #include "headless/scene.h"
 #include "lw_interface.h"

@@ -18,8 +18,8 @@
 
 #include "headless/envelope.h"
 #include "headless/handlers.h"
-#include "headless/motion.h"
-#include "headless/shader.h"
+#include "headless/motion_handlers.h"
+#include "headless/surface_shader.h"
 #include "lw_types.h"
 
 #include <array>

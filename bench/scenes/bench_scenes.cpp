@@ -1,5 +1,6 @@
 #include "bench_scenes.h"
 
+#include "exporter_servers.h"
 #include "headless/files/plugin_data.h"
 #include "headless/files/scene_loader.h"
 #include "headless/host.h"
@@ -7,7 +8,6 @@
 #include "headless/lws/lws_writer.h"
 #include "headless/state.h"
 #include "host/services.h"
-#include "module/master_handler.h"
 #include "settings/object_list.h"
 #include "settings/persistence.h"
 #include "settings/save_set_list.h"
@@ -142,8 +142,8 @@ std::string addExporterBlock(const fs::path& scene, const std::function<void(CLW
         configure(*data);
         headless::SaveStream settings(headless::Encoding::Text);
         saveSettings(settings.state());
-        const headless::lws::WriteResult written =
-            headless::files::withPluginData(*loaded.file, "MasterHandler", kExporterServer, settings);
+        const headless::lws::WriteResult written = headless::files::withPluginData(
+            *loaded.file, "MasterHandler", kestrel_servers::kExporter, settings);
         error = written.ok() ? headless::lws::writeLwsFile(scene, written.text) : written.error;
     }
     moduleSaveSets().destroyAll();

@@ -3,9 +3,10 @@
 // item ID changes; its interface opens the exporter's panel.
 #pragma once
 
+#include "exporter_servers.h"
 #include "lw_types.h"
 
-inline constexpr char kExporterServer[] = "KestrelKSHExporter";
+inline constexpr auto& kExporterServer = kestrel_servers::kExporter;
 inline constexpr char kExporterDescription[] = "LW to KSH Exporter";
 inline constexpr int kExporterVersion = 4;
 inline constexpr char kSingleInstanceError[] =

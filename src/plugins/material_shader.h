@@ -2,9 +2,10 @@
 // instance is one CLWESData, created for the surface the shader is applied to.
 #pragma once
 
+#include "exporter_servers.h"
 #include "lw_shader.h"
 
-inline constexpr char kMaterialAttributesServer[] = "KestrelKSH_MaterialAttributes";
+inline constexpr auto& kMaterialAttributesServer = kestrel_servers::kMaterialAttributes;
 inline constexpr char kMaterialAttributesDescription[] = "KSH Exporter Material Attributes";
 
 void* materialAttributesCreate(void* priv, LWSurfaceID context, LWError* error);

@@ -8,6 +8,7 @@
 #include "settings/object_list.h"
 #include "settings/preferences.h"
 #include "shape/shape.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,9 @@
 // and the module's preferences at their defaults.
 class BuildTest : public ::testing::Test {
 protected:
-    BuildTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        modulePreferences() = Preferences{};
-    }
-
     ~BuildTest() override {
         while (data.NodeListUsers > 0)
             releaseNodeList(data);
-        modulePreferences() = Preferences{};
-        resetHostServices();
     }
 
     // The object's record, listing the scene's objects first.
@@ -75,6 +68,7 @@ protected:
     }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
     Preferences& prefs = modulePreferences();
     CLWData data;

@@ -4,8 +4,9 @@
 #include "sequence_fixture.h"
 
 #include "build/sequence_file_export.h"
-#include "kam_reader.h"
+#include "sequence_file_reader.h"
 #include "shape/math.h"
+#include "whole_file.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -33,9 +34,18 @@ protected:
         return written;
     }
 
-    static KamQuat16 stored(const KSH::Quaternion& q) {
+    static kshinfo::Quat16 stored(const KSH::Quaternion& q) {
         const KSH::Quat16 s = KSH::toQuat16(q);
         return {s.x, s.y, s.z, s.w};
+    }
+
+    // The file as kshinfo reads it, with every count and set checked.
+    static kshinfo::ReadResult<kshinfo::SequenceFileInfo> readKam(const std::string& file) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!kshinfo::readWholeFile(file, bytes, error))
+            return {std::nullopt, error};
+        return kshinfo::readSequenceFile(bytes);
     }
 
     fs::path folder;
@@ -81,12 +91,13 @@ TEST_F(SequenceFileExportTest, WritesEveryNodeNameAndTheKeysTheShapeHasForTheSeq
                                   "3 nodes are animated in this sequence", "Saving KAM file...",
                                   seq.KAMFileName, "KAM file saved."}));
 
-    const KamFile kam = KamReader(seq.KAMFileName).read();
-    ASSERT_TRUE(kam.ok);
-    EXPECT_EQ(kam.version, 24);
+    const auto read = readKam(seq.KAMFileName);
+    ASSERT_TRUE(read.file) << read.error;
+    const kshinfo::SequenceFileInfo& kam = *read.file;
+    EXPECT_EQ(kam.version, 24u);
     EXPECT_EQ(kam.nodeNames, (std::vector<std::string>{"A", "B", "C", "D"}));
     ASSERT_EQ(kam.sequences.size(), 1u);
-    const KamSequence& s = kam.sequences[0];
+    const kshinfo::Sequence& s = kam.sequences[0];
     EXPECT_EQ(s.name, "swim");
     EXPECT_EQ(s.flags, 0x01u | 0x08u | 0x10u | 0x20u);
     EXPECT_EQ(s.keyframeCount, 6);
@@ -97,19 +108,19 @@ TEST_F(SequenceFileExportTest, WritesEveryNodeNameAndTheKeysTheShapeHasForTheSeq
     EXPECT_EQ(s.firstRotationKey + s.firstTranslationKey + s.firstScaleKey + s.firstObjectStateKey, 0);
     EXPECT_EQ(s.firstTrigger, 0);
     EXPECT_EQ(s.triggerCount, 1);
-    const std::uint32_t expectedBits[8] = {0b0011, 0b0001, 0b0100, 0, 0, 0, 0, 0};
+    // Rotation: A and B; translation: A; scale: C. One word for four nodes.
+    const std::vector<std::int32_t> expectedMembers[8] = {{0, 1}, {0}, {2}, {}, {}, {}, {}, {}};
     for (int k = 0; k < 8; ++k) {
         const bool nodeSet = k < 3;
-        EXPECT_EQ(s.sets[k].words, nodeSet ? 1u : 0u) << k;
-        if (nodeSet) {
-            EXPECT_EQ(s.sets[k].bits, std::vector<std::uint32_t>{expectedBits[k]}) << k;
-        }
+        EXPECT_EQ(s.sets[k].words, nodeSet ? 1 : 0) << k;
+        EXPECT_EQ(s.sets[k].members, expectedMembers[k]) << k;
     }
     ASSERT_EQ(kam.triggers.size(), 1u);
     EXPECT_EQ(kam.triggers[0].state, 0x80000002u);
     EXPECT_EQ(kam.triggers[0].position, 0.5f);
-    EXPECT_EQ(kam.groundTranslations, (std::vector<KamPoint>{{1.0f, 2.0f, 3.0f}})) << "host axes, not scaled";
-    EXPECT_EQ(kam.groundRotations, (std::vector<KamQuat16>{{0, 0, 0, 32767}}));
+    EXPECT_EQ(kam.groundTranslations, (std::vector<kshinfo::Point>{{1.0f, 2.0f, 3.0f}}))
+        << "host axes, not scaled";
+    EXPECT_EQ(kam.groundRotations, (std::vector<kshinfo::Quat16>{{0, 0, 0, 32767}}));
 
     // The shape's sequence phase samples the same keys.
     KSH::Shape shape = build();
@@ -124,7 +135,7 @@ TEST_F(SequenceFileExportTest, WritesEveryNodeNameAndTheKeysTheShapeHasForTheSeq
     EXPECT_TRUE(kam.alignedScales.empty());
     for (std::size_t k = 0; k < 6; ++k) {
         const KSH::Point& t = shape.nodeTranslations[k];
-        EXPECT_EQ(kam.translations[k], (KamPoint{t.x, t.y, t.z})) << k;
+        EXPECT_EQ(kam.translations[k], (kshinfo::Point{t.x, t.y, t.z})) << k;
         EXPECT_EQ(kam.uniformScales[k], shape.nodeUniformScales[k]) << k;
     }
     // Relative to frame 0: A has moved 3 units along x per second, times 2.
@@ -142,15 +153,18 @@ TEST_F(SequenceFileExportTest, ASequenceNoNodeAnimatesStillListsEveryNodeAndItsK
     std::string problem;
     ASSERT_TRUE(exportKam(0, problem));
     EXPECT_TRUE(monitorShows("0 nodes are animated in this sequence"));
-    const KamFile kam = KamReader(seq.KAMFileName).read();
-    ASSERT_TRUE(kam.ok);
+    const auto read = readKam(seq.KAMFileName);
+    ASSERT_TRUE(read.file) << read.error;
+    const kshinfo::SequenceFileInfo& kam = *read.file;
     EXPECT_EQ(kam.nodeNames, (std::vector<std::string>{"A", "B"}));
     ASSERT_EQ(kam.sequences.size(), 1u);
     EXPECT_EQ(kam.sequences[0].flags, 0u);
     EXPECT_EQ(kam.sequences[0].keyframeCount, 5);
-    EXPECT_EQ(kam.sequences[0].sets[0].bits, std::vector<std::uint32_t>{0});
-    EXPECT_EQ(kam.sequences[0].sets[1].bits, std::vector<std::uint32_t>{0});
-    EXPECT_EQ(kam.sequences[0].sets[2].words, 0u);
+    for (int k : {0, 1}) { // a word of no member each
+        EXPECT_EQ(kam.sequences[0].sets[k].words, 1) << k;
+        EXPECT_TRUE(kam.sequences[0].sets[k].members.empty()) << k;
+    }
+    EXPECT_EQ(kam.sequences[0].sets[2].words, 0);
     EXPECT_TRUE(kam.rotations.empty());
     EXPECT_TRUE(kam.translations.empty());
     EXPECT_TRUE(kam.groundTranslations.empty());

@@ -2,19 +2,19 @@
 
 #include "build_fixture.h"
 
-#include "module_servers.h"
 #include "settings/sequence_info.h"
 #include "shape/math.h"
+#include "support/ik_channel_creator_server.h"
 
 #include <cstdio>
 #include <string>
 
 // A build test with sequences: items that are nodes of their own, sequences
-// added to the save set with ExportSequences on, and the module's servers
+// added to the save set with ExportSequences on, and the IK channel creator
 // registered with the host.
 class SequenceTest : public BuildTest {
 protected:
-    SequenceTest() { registerModuleServers(host); }
+    SequenceTest() { registerIKChannelCreatorServer(host); }
 
     // A null object exported as a node, under `parent` when one is given.
     LWItemID addNodeItem(const std::string& name, LWItemID parent = 0) {

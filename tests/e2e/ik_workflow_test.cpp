@@ -7,7 +7,6 @@
 #include "headless/host.h"
 #include "host/progress.h"
 #include "host/services.h"
-#include "module_servers.h"
 #include "plugins/ik_setup.h"
 #include "sequence_file_reader.h"
 #include "settings/object_list.h"
@@ -15,6 +14,8 @@
 #include "settings/sequence_info.h"
 #include "shape/math.h"
 #include "shape_file_reader.h"
+#include "support/ik_channel_creator_server.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,12 @@ TEST(IKWorkflow, SetupThenExportRecordsTheSolvedRotationsInBothFiles) {
     const fs::path folder = fs::path(KESTREL_TEST_TMP) / ("ik_workflow_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    resetHostServices();
-    modulePreferences() = Preferences{};
     {
         headless::Host host;
         headless::Scene& scene = host.scene();
-        ASSERT_EQ(acquireHostServices(headless::Host::global()), AFUNC_OK);
-        registerModuleServers(host);
+        const kestrel_test::ModuleSession module;
+        ASSERT_EQ(module.acquired(), AFUNC_OK);
+        registerIKChannelCreatorServer(host);
 
         const LWItemID rig = scene.addObject("Rig");
         const LWItemID arm = scene.addBone(rig, "Arm");
@@ -89,7 +89,6 @@ TEST(IKWorkflow, SetupThenExportRecordsTheSolvedRotationsInBothFiles) {
             EXPECT_NEAR(keys[j].w, expected.w, 1e-5f) << j;
         }
     }
-    resetHostServices();
 
     const auto shape = kshinfo::readShapeFile(bytesOf(folder / "rig.ksh"));
     ASSERT_TRUE(shape.file) << shape.error;

@@ -6,7 +6,7 @@
 #include "demo_exporter.h"
 #include "exporter_texts.h"
 #include "headless/host.h"
-#include "headless/panels.h"
+#include "headless/panels/panels.h"
 #include "panel_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // Pictures of the exporter's panel on the headless host, opened the way the
 // master interface opens it. The pictures are left in the test folder.
 #include "headless/host.h"
-#include "headless/panel_picture.h"
-#include "headless/picture/png_writer.h"
+#include "headless/panels/panel_picture.h"
 #include "host/services.h"
+#include "picture/png_writer.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/module_session.h"
 #include "ui/exporter_panel.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,7 @@ const char* const kBand[] = {"Save Set:", "New", "Rename", "Delete"};
 
 class PanelPictureTest : public ::testing::Test {
 protected:
-    PanelPictureTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        moduleSaveSets().destroyAll();
-        modulePreferences() = Preferences{};
-        moduleSaveSets().create();
-    }
-    ~PanelPictureTest() override {
-        moduleSaveSets().destroyAll();
-        modulePreferences() = Preferences{};
-        resetHostServices();
-    }
+    PanelPictureTest() { moduleSaveSets().create(); }
 
     // Opens the panel; the user works through `actions` and it closes.
     const headless::Panel& open(std::vector<headless::Action> actions = {}) {
@@ -69,6 +59,7 @@ protected:
     }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
 };
 
 // The control's rectangle in picture pixels.

@@ -5,7 +5,7 @@
 #include "../plugins/module_fixture.h"
 #include "process.h"
 
-#include "headless/panels.h"
+#include "headless/panels/panels.h"
 #include "ui/credits.h"
 
 #include <nlohmann/json.hpp>

@@ -1,13 +1,13 @@
 // The shape preview in process: shapes made with the shape library, written
 // to bytes, read back by the inspector's reader and drawn. The pictures are
 // left in the test folder for a look.
-#include "demo_shape.h"
-#include "headless/picture/font.h"
-#include "headless/picture/png_writer.h"
+#include "picture/font.h"
+#include "picture/png_writer.h"
 #include "render/shape_render.h"
 #include "shape/primitives.h"
 #include "shape/shape_writer.h"
 #include "shape_file_reader.h"
+#include "support/format_sample.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -359,12 +359,12 @@ TEST(ShapeRender, CollisionDetailIsAWireframeOverTheFirstView) {
 }
 
 TEST(ShapeRender, DemoShapeHasAViewPerVisibleDetailAndTheSamePictureEachTime) {
-    const kshinfo::ShapeFileInfo info = readBack(KestrelDemo::buildDemoShape());
+    const kshinfo::ShapeFileInfo info = readBack(kestrel_test::buildFormatSample());
     render::RenderOptions options;
     options.panelWidth = 240;
     options.panelHeight = 180;
     const Image image = render::renderShape(info, options);
-    keep(image, "render_demo_shape.png");
+    keep(image, "render_format_sample.png");
     ASSERT_EQ(image.width, 2 * 240) << "Detail-1 and Detail-2; Collision-1 is drawn over Detail-1";
     ASSERT_EQ(image.height, 180);
 
@@ -386,7 +386,8 @@ TEST(ShapeRender, DemoShapeHasAViewPerVisibleDetailAndTheSamePictureEachTime) {
 
     // Same file, same size: the same bytes; and the bytes decode to the picture.
     const std::vector<std::uint8_t> png = picture::encodePng(image);
-    EXPECT_EQ(picture::encodePng(render::renderShape(readBack(KestrelDemo::buildDemoShape()), options)), png);
+    EXPECT_EQ(picture::encodePng(render::renderShape(readBack(kestrel_test::buildFormatSample()), options)),
+              png);
     const Image decoded = decodePng(png);
     EXPECT_EQ(decoded.width, image.width);
     EXPECT_EQ(decoded.rgb, image.rgb);
@@ -407,7 +408,7 @@ bool sameDrawing(const Image& a, const Image& b, const render::RenderOptions& op
 }
 
 TEST(ShapeRender, FramePosesTheNodesByTheSequenceKeys) {
-    const kshinfo::ShapeFileInfo info = readBack(KestrelDemo::buildDemoShape());
+    const kshinfo::ShapeFileInfo info = readBack(kestrel_test::buildFormatSample());
     std::string error;
     ASSERT_FALSE(render::findFrame(info, "Wave:4", error)) << "the sequence has keys 0 to 3";
     ASSERT_FALSE(render::findFrame(info, "Walk:0", error));
@@ -432,7 +433,7 @@ TEST(ShapeRender, FramePosesTheNodesByTheSequenceKeys) {
     const Image still = render::renderShape(info, options);
     options.frame = byName;
     const Image moved = render::renderShape(info, options);
-    keep(moved, "render_demo_shape_wave3.png");
+    keep(moved, "render_format_sample_wave3.png");
     EXPECT_FALSE(sameDrawing(still, moved, options, 2));
     // Key 0 is the rest pose of the demo.
     options.frame = render::findFrame(info, "Wave:0", error);
@@ -440,12 +441,12 @@ TEST(ShapeRender, FramePosesTheNodesByTheSequenceKeys) {
 }
 
 TEST(ShapeRender, NodesDrawTheirNamesOnRequest) {
-    const kshinfo::ShapeFileInfo info = readBack(KestrelDemo::buildDemoShape());
+    const kshinfo::ShapeFileInfo info = readBack(kestrel_test::buildFormatSample());
     render::RenderOptions options;
     const Image plain = render::renderShape(info, options);
     options.nodes = true;
     const Image withNodes = render::renderShape(info, options);
-    keep(withNodes, "render_demo_shape_nodes.png");
+    keep(withNodes, "render_format_sample_nodes.png");
     EXPECT_EQ(countColour(plain, render::drawingArea(0, options), render::kNodeName), 0);
     EXPECT_GT(countColour(withNodes, render::drawingArea(0, options), render::kNodeName), 0);
     EXPECT_GT(countColour(withNodes, render::drawingArea(1, options), render::kNodeName), 0);

@@ -2,13 +2,13 @@
 // load states, into the module's preferences and save sets over the demo
 // scene, then saved again as the host does when the scene is saved (which
 // refreshes the loaded object records against the scene).
-#include "demo_scene.h"
 #include "headless/host.h"
 #include "host/services.h"
 #include "load_states.h"
 #include "settings/persistence.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/demo_scene.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -12,15 +12,12 @@
 // written.
 #include "build/export_command.h"
 #include "build/sequence_file_export.h"
-#include "demo_scene.h"
-#include "demo_shape.h"
 #include "headless/host.h"
 #include "headless/lws/lws_reader.h"
 #include "headless/lws/lws_writer.h"
 #include "headless/state.h"
 #include "host/progress.h"
 #include "host/services.h"
-#include "module_servers.h"
 #include "plugins/material_attributes.h"
 #include "plugins/sequence_display.h"
 #include "settings/node_list.h"
@@ -32,6 +29,9 @@
 #include "settings/text.h"
 #include "shape/shape_writer.h"
 #include "structured_seeds.h"
+#include "support/demo_scene.h"
+#include "support/format_sample.h"
+#include "support/ik_channel_creator_server.h"
 
 #include <filesystem>
 #include <fstream>
@@ -208,8 +208,8 @@ void shapeSeed() {
     const fs::path folder = g_root / "kshinfo_shape";
     std::error_code ec;
     fs::create_directories(folder, ec);
-    std::ofstream out(folder / "demo_shape.ksh", std::ios::binary);
-    const KSH::WriteResult written = KSH::writeShape(KestrelDemo::buildDemoShape(), out);
+    std::ofstream out(folder / "format_sample.ksh", std::ios::binary);
+    const KSH::WriteResult written = KSH::writeShape(kestrel_test::buildFormatSample(), out);
     if (!written) {
         std::cerr << "fuzz_seed_writer: the demo shape: " << written.message << "\n";
         ++g_failures;
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
         std::cerr << "fuzz_seed_writer: the module could not obtain the host's services\n";
         return 1;
     }
-    registerModuleServers(host);
+    registerIKChannelCreatorServer(host);
     exportSeeds(host, items);
     settingsSeeds(items);
     materialSeeds();

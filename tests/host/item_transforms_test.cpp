@@ -3,6 +3,7 @@
 #include "headless/host.h"
 #include "host/item_transforms.h"
 #include "host/services.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -104,13 +105,10 @@ TEST(MatrixTest, InverseUndoesAMatrixAndLeavesNearSingularOnesAlone) {
 
 class ItemTransformTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetHostServices();
-        ASSERT_EQ(acquireHostServices(headless::Host::global()), AFUNC_OK);
-    }
-    void TearDown() override { resetHostServices(); }
+    void SetUp() override { ASSERT_EQ(module.acquired(), AFUNC_OK); }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };
 

@@ -2,6 +2,7 @@
 #include "headless/host.h"
 #include "host/progress.h"
 #include "host/services.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,10 @@ namespace {
 
 class ProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetHostServices();
-        ASSERT_EQ(acquireHostServices(headless::Host::global()), AFUNC_OK);
-    }
-    void TearDown() override { resetHostServices(); }
+    void SetUp() override { ASSERT_EQ(module.acquired(), AFUNC_OK); }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
 };
 
 TEST_F(ProgressTest, OpenStepAndCloseDriveOneHostMonitor) {

@@ -2,8 +2,9 @@
 // callbacks, and the channels it keys while the host steps through frames.
 #include "headless/host.h"
 #include "host/services.h"
-#include "module_servers.h"
 #include "plugins/ik_channel_creator.h"
+#include "support/ik_channel_creator_server.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ namespace {
 
 class IKChannelCreatorTest : public ::testing::Test {
 protected:
-    IKChannelCreatorTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        registerModuleServers(host);
-    }
-    ~IKChannelCreatorTest() override { resetHostServices(); }
+    IKChannelCreatorTest() { registerIKChannelCreatorServer(host); }
 
     void apply(LWItemID item) {
         ASSERT_TRUE(host.runCommand("SelectItem " + hex(item)));
@@ -45,6 +41,7 @@ protected:
     }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };
 

@@ -3,10 +3,11 @@
 // KSHIK channels, and the commands and monitor lines that show it.
 #include "headless/host.h"
 #include "host/services.h"
-#include "module_servers.h"
 #include "plugins/ik_channel_creator.h"
 #include "plugins/ik_setup.h"
 #include "plugins/item_servers.h"
+#include "support/ik_channel_creator_server.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ std::string select(LWItemID item) {
 
 class IKSetupTest : public ::testing::Test {
 protected:
-    IKSetupTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        registerModuleServers(host);
-    }
-    ~IKSetupTest() override { resetHostServices(); }
+    IKSetupTest() { registerIKChannelCreatorServer(host); }
 
     void applyByHand(LWItemID item, const std::string& server) {
         ASSERT_TRUE(host.runCommand(select(item)));
@@ -60,6 +56,7 @@ protected:
     }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };
 

@@ -34,10 +34,9 @@ TEST_F(MaterialAttributesTest, RegistryKeepsCreationOrderAndForgetsRemovedInstan
 }
 
 TEST(MaterialAttributesHost, DestroyingTheHostDestroysItsInstances) {
-    resetHostServices();
     {
         headless::Host host;
-        acquireHostServices(headless::Host::global());
+        const kestrel_test::ModuleSession module;
         host.registerShader(kMaterialAttributesServer, activateMaterialAttributes);
         for (const char* name : {"A", "B"})
             ASSERT_TRUE(
@@ -45,7 +44,6 @@ TEST(MaterialAttributesHost, DestroyingTheHostDestroysItsInstances) {
         EXPECT_EQ(materialAttributesCount(), 2);
     }
     EXPECT_EQ(materialAttributesCount(), 0);
-    resetHostServices();
 }
 
 TEST_F(MaterialAttributesTest, EachSurfaceFindsItsOwnInstance) {

@@ -15,6 +15,7 @@
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
 #include "settings/sequence_info.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,12 @@ protected:
     // objects from the scene).
     std::string exporterData(const std::function<void(SaveSetList&)>& fill,
                              headless::Encoding encoding = headless::Encoding::Text) {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
+        const kestrel_test::ModuleSession module;
         SaveSetList& sets = moduleSaveSets();
-        sets.destroyAll();
-        modulePreferences() = Preferences{};
         sets.create();
         fill(sets);
         headless::SaveStream out(encoding);
         saveSettings(out.state());
-        sets.destroyAll();
-        resetHostServices();
         return out.bytes();
     }
 
@@ -78,10 +74,7 @@ protected:
         return moduleSaveSets();
     }
 
-    ~ModuleTest() override {
-        moduleSaveSets().destroyAll();
-        resetHostServices();
-    }
+    ~ModuleTest() override { kestrel_test::resetModuleState(); }
 
     // An object with one polygon of `corners` points, so that the host
     // reports polygons for it.

@@ -4,6 +4,7 @@
 #include "host/services.h"
 #include "plugins/material_attributes.h"
 #include "plugins/material_shader.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,9 @@ inline int activateMaterialAttributes(void* handler) {
 class MaterialShaderTest : public ::testing::Test {
 protected:
     MaterialShaderTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
         g_keyClockNow = 1'700'000'000;
         setMaterialKeyClock(testKeyClock);
         host.registerShader(kMaterialAttributesServer, activateMaterialAttributes);
-    }
-
-    ~MaterialShaderTest() override {
-        setMaterialKeyClock(nullptr);
-        resetHostServices();
     }
 
     // A surface with the shader applied, as the artist attaches it.
@@ -59,6 +53,7 @@ protected:
     }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };
 

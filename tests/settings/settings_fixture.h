@@ -4,6 +4,7 @@
 #include "host/services.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/module_session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@
 // settings back at their defaults: what the module sees in a new scene.
 class SettingsHostTest : public ::testing::Test {
 protected:
-    SettingsHostTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        resetModuleSettings();
-    }
-
-    ~SettingsHostTest() override {
-        resetModuleSettings();
-        resetHostServices();
-    }
-
     static void resetModuleSettings() {
         moduleSaveSets().destroyAll();
         modulePreferences() = Preferences{};
@@ -30,6 +20,7 @@ protected:
     const std::vector<headless::Message>& messages() const { return host.messages(); }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };
 

@@ -5,9 +5,10 @@
 #include "shape/shape_stream.h"
 #include "shape/shape_writer.h"
 
-#include "ksh_test_reader.h"
+#include "shape_file_reader.h"
 #include "test_bytes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -68,6 +69,46 @@ Mesh meshOfVertices(std::size_t n) {
     mesh.encodedNormals.assign(n, 0);
     mesh.verticesPerFrame = static_cast<int32_t>(n);
     return mesh;
+}
+
+// Nodes, objects and key lists enough for every member and key range of the
+// shape's sequences, so that a file built to show a layout also reads back
+// as a consistent shape.
+void addWhatTheSequencesUse(Shape& shape) {
+    const auto members = [](const IntegerSet& set) {
+        return static_cast<std::size_t>(std::count(set.begin(), set.end(), true));
+    };
+    const auto grow = [](auto& list, std::size_t size) {
+        if (list.size() < size) {
+            list.resize(size);
+        }
+    };
+    const int32_t name = shape.addName("n");
+    for (const Sequence& s : shape.sequences) {
+        const auto k = static_cast<std::size_t>(s.keyframeCount);
+        const std::size_t nodes =
+            std::max({s.rotationNodes.size(), s.translationNodes.size(), s.scaleNodes.size()});
+        while (shape.nodes.size() < nodes) {
+            shape.nodes.push_back(Node{name, -1, -1, -1, -1});
+        }
+        const std::size_t objects =
+            std::max({s.visibilityObjects.size(), s.frameObjects.size(), s.materialFrameObjects.size()});
+        while (shape.objects.size() < objects) {
+            shape.objects.push_back(Object{name, 0, 0, 0, -1, -1}); // on the first node
+        }
+        grow(shape.nodeRotations,
+             static_cast<std::size_t>(s.firstRotationKey) + k * members(s.rotationNodes));
+        grow(shape.nodeTranslations,
+             static_cast<std::size_t>(s.firstTranslationKey) + k * members(s.translationNodes));
+        grow(shape.objectStates, static_cast<std::size_t>(s.firstObjectStateKey) + k * objects);
+        grow(shape.decalStates,
+             static_cast<std::size_t>(s.firstDecalStateKey) + k * members(s.animatedDecals));
+        grow(shape.groundTranslations, static_cast<std::size_t>(s.firstGroundKey + s.groundKeyCount));
+        grow(shape.groundRotations, shape.groundTranslations.size());
+        grow(shape.triggers, static_cast<std::size_t>(s.firstTrigger + s.triggerCount));
+    }
+    shape.restRotations.resize(shape.nodes.size(), kIdentityQuaternion);
+    shape.restTranslations.resize(shape.nodes.size());
 }
 
 Shape oneNodeShape() {
@@ -182,7 +223,7 @@ TEST(ShapeWriter, ExactlyOneRestTransformPerNode) {
     const std::size_t translations = 16 + 4 * (20 + 12 + 15 + 1 + 5);
     EXPECT_EQ(floatOf(u32At(file, translations)), 1.0f);
     EXPECT_EQ(u32At(file, translations + 36), 8u);
-    EXPECT_EQ(readShapeFile(file).error, "");
+    EXPECT_EQ(kshinfo::readShapeFile(file).error, "");
 }
 
 TEST(ShapeWriter, GuardsRunOnAcrossMeshes) {
@@ -198,14 +239,19 @@ TEST(ShapeWriter, GuardsRunOnAcrossMeshes) {
     shape.meshes.push_back(skin);
     shape.meshes.push_back(Mesh(Mesh::NullType));
     shape.meshes.push_back(meshOfVertices(3));
-    const ReadShape read = readShapeFile(write(shape));
+    shape.nodes.push_back(Node{shape.addName("bone"), -1, -1, -1, -1}); // the skin's bone
+    shape.restRotations = {kIdentityQuaternion};
+    shape.restTranslations = {Point{}};
+    // The reader requires every guard to hold its running number.
+    const auto read = kshinfo::readShapeFile(write(shape));
     ASSERT_EQ(read.error, "");
     // 17 section guards, 2 per standard mesh, 3 for the skin mesh.
-    ASSERT_EQ(read.guards.size(), 17u + 2 + 3 + 2);
-    for (std::size_t i = 0; i < read.guards.size(); ++i) {
-        EXPECT_EQ(read.guards[i], i);
+    EXPECT_EQ(read.file->guardCount, 17u + 2 + 3 + 2);
+    std::vector<int32_t> meshTypes;
+    for (const kshinfo::Mesh& mesh : read.file->meshes) {
+        meshTypes.push_back(mesh.type);
     }
-    EXPECT_EQ(read.meshTypes, (std::vector<int32_t>{4, 0, 1, 4, 0}));
+    EXPECT_EQ(meshTypes, (std::vector<int32_t>{4, 0, 1, 4, 0}));
 }
 
 TEST(ShapeWriter, SmallestSizeIsTruncated) {
@@ -403,6 +449,7 @@ TEST(ShapeWriter, SequencesAndMaterialsAfterTheDataBlock) {
     b.bumpMaterial = 0;
     b.reflectionStrength = 0.5f;
     shape.materials = {a, b};
+    addWhatTheSequencesUse(shape);
 
     const Bytes file = write(shape);
     const std::size_t start = 16 + 4 * u32At(file, 4);
@@ -421,7 +468,7 @@ TEST(ShapeWriter, SequencesAndMaterialsAfterTheDataBlock) {
     tail.f32(2.0f).f32(1.0f);        // detail scale
     tail.f32(0.0f).f32(0.5f);        // reflection strength
     EXPECT_EQ(Bytes(file.begin() + static_cast<std::ptrdiff_t>(start), file.end()), tail.bytes());
-    EXPECT_EQ(readShapeFile(file).error, "");
+    EXPECT_EQ(kshinfo::readShapeFile(file).error, "");
 }
 
 TEST(ShapeWriter, LongestNamesThatFit) {
@@ -433,12 +480,13 @@ TEST(ShapeWriter, LongestNamesThatFit) {
     s.rotationNodes.assign(1024, true);
     shape.sequences.push_back(s);
     shape.meshes.push_back(meshOfVertices(65535));
+    addWhatTheSequencesUse(shape);
     EXPECT_TRUE(checkShape(shape).empty());
     const Bytes file = write(shape);
-    const ReadShape read = readShapeFile(file);
+    const auto read = kshinfo::readShapeFile(file);
     ASSERT_EQ(read.error, "");
-    ASSERT_EQ(read.materialNames.size(), 1u);
-    EXPECT_EQ(read.materialNames[0], m.name);
+    ASSERT_EQ(read.file->materials.size(), 1u);
+    EXPECT_EQ(read.file->materials[0].name, m.name);
 }
 
 TEST(ShapeWriter, RefusesMaterialNamesOf256BytesOrMore) {

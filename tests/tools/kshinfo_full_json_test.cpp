@@ -3,13 +3,13 @@
 // file's counts, the keys of each member of each set, and billboard words
 // decoded; and the command line's rules for --full.
 #include "billboard_word.h"
-#include "demo_shape.h"
 #include "full_json.h"
 #include "gltf/gltf_export.h"
 #include "report.h"
 #include "run_kshinfo.h"
 #include "shape/shape_writer.h"
 #include "shape_file_reader.h"
+#include "support/format_sample.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ constexpr std::uint32_t kUniformScale = 0x01;
 // The demo with what it lacks for these tests: a uniform scale track on
 // node 1 and a billboard detail after the visible ones.
 KSH::Shape demoWithScalesAndBillboard(std::uint32_t billboardWord) {
-    KSH::Shape shape = KestrelDemo::buildDemoShape();
+    KSH::Shape shape = kestrel_test::buildFormatSample();
     KSH::Sequence& wave = shape.sequences.at(0);
     wave.flags |= kUniformScale;
     wave.scaleNodes.assign(shape.nodes.size(), false);
@@ -63,7 +63,7 @@ KSH::Shape demoWithScalesAndBillboard(std::uint32_t billboardWord) {
 }
 
 TEST(KshinfoFullJson, EveryMeshListHoldsAsManyValuesAsTheFileCounts) {
-    const kshinfo::ShapeFileInfo info = readBack(KestrelDemo::buildDemoShape());
+    const kshinfo::ShapeFileInfo info = readBack(kestrel_test::buildFormatSample());
     const json doc = kshinfo::shapeJsonFull(info);
     ASSERT_EQ(doc["meshes"].size(), info.meshes.size());
     int skins = 0;
@@ -225,7 +225,7 @@ TEST(KshinfoGltf, UniformScaleKeysScaleTheNodeAlongEveryAxis) {
 }
 
 TEST(KshinfoGltf, NamesThatAreNotUtf8AreWrittenWithQuestionMarks) {
-    KSH::Shape shape = KestrelDemo::buildDemoShape();
+    KSH::Shape shape = kestrel_test::buildFormatSample();
     shape.names.at(static_cast<std::size_t>(shape.nodes.at(0).nameIndex)) = "Ro\xFFot\xC3";
     const tinygltf::Model model = glbOf(readBack(shape));
     ASSERT_GT(model.nodes.size(), 1u);
@@ -234,7 +234,7 @@ TEST(KshinfoGltf, NamesThatAreNotUtf8AreWrittenWithQuestionMarks) {
 
 TEST(KshinfoFullJson, TheCommandTakesFullWithJsonAndGltfForShapeFilesOnly) {
     const std::string shape = kshinfo_test::tmpPath("full.ksh");
-    const std::vector<std::uint8_t> bytes = bytesOf(KestrelDemo::buildDemoShape());
+    const std::vector<std::uint8_t> bytes = bytesOf(kestrel_test::buildFormatSample());
     std::ofstream(shape, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const kshinfo_test::CommandResult full =

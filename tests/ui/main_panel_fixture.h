@@ -8,6 +8,7 @@
 #include "settings/object_list.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/module_session.h"
 #include "ui/exporter_panel.h"
 #include "ui/mesh_selector.h"
 
@@ -21,18 +22,9 @@ inline constexpr const char* kMainTitle = "Kestrel Engine KSH Exporter [Build 06
 
 class MainPanelTest : public ::testing::Test {
 protected:
-    MainPanelTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        resetModuleSettings();
-        moduleSaveSets().create();
-    }
+    MainPanelTest() { moduleSaveSets().create(); }
 
-    ~MainPanelTest() override {
-        session.reset();
-        resetModuleSettings();
-        resetHostServices();
-    }
+    ~MainPanelTest() override { session.reset(); }
 
     static void resetModuleSettings() {
         moduleSaveSets().destroyAll();
@@ -111,6 +103,7 @@ protected:
     std::vector<std::string> errors() const { return host.panels().errors(); }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
     std::unique_ptr<Session> session;
 };

@@ -11,6 +11,7 @@
 #include "settings/node_list.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/module_session.h"
 #include "ui/exporter_panel.h"
 #include "ui/mesh_selector.h"
 
@@ -31,18 +32,8 @@ inline int activateAttributesShader(void* handler) {
 class PanelUserTest : public ::testing::Test {
 protected:
     PanelUserTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        moduleSaveSets().destroyAll();
-        modulePreferences() = Preferences{};
         moduleSaveSets().create();
         host.registerShader(kMaterialAttributesServer, activateAttributesShader);
-    }
-
-    ~PanelUserTest() override {
-        moduleSaveSets().destroyAll();
-        modulePreferences() = Preferences{};
-        resetHostServices();
     }
 
     static CLWData& settings() { return *moduleSaveSets().active(); }
@@ -129,5 +120,6 @@ protected:
     }
 
     headless::Host host;
+    kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };

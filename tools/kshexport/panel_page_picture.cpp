@@ -1,8 +1,8 @@
 #include "panel_page_picture.h"
 
 #include "exporter_texts.h"
-#include "headless/panel_picture.h"
-#include "headless/picture/png_writer.h"
+#include "headless/panels/panel_picture.h"
+#include "picture/png_writer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t kFormatVersion = 24;
 
 struct Point {
     float x = 0, y = 0, z = 0;
+    friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct TexCoord {
@@ -27,6 +28,7 @@ using Matrix = std::array<float, 16>;
 // (x, y, z, w) times 32767, truncated.
 struct Quat16 {
     std::int16_t x = 0, y = 0, z = 0, w = 0;
+    friend bool operator==(const Quat16&, const Quat16&) = default;
 };
 
 // The eight member sets of a sequence, in file order.
@@ -237,6 +239,7 @@ struct Material {
 
 struct ShapeFileInfo {
     Header header;
+    std::uint32_t guardCount = 0; // every one of them checked
     Counts counts;
     Bounds bounds;
     std::vector<Node> nodes;

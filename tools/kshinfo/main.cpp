@@ -3,7 +3,7 @@
 // so every failure says where the file breaks and why.
 #include "full_json.h"
 #include "gltf/gltf_export.h"
-#include "headless/picture/png_writer.h"
+#include "picture/png_writer.h"
 #include "render/shape_render.h"
 #include "report.h"
 #include "sequence_file_reader.h"

@@ -23,7 +23,8 @@ public:
         m_cursor.setSection("header");
         m_info.version = m_cursor.u32();
         if (m_info.version != kFormatVersion) {
-            m_cursor.fail(0, "version " + std::to_string(m_info.version) + ", expected 24");
+            m_cursor.fail(0, "version " + std::to_string(m_info.version) + ", expected " +
+                                 std::to_string(kFormatVersion));
         }
         readNodeNames();
         // Lists this format version keeps empty; anything else here means a

@@ -6,7 +6,6 @@
 #include "plain_object.h"
 
 #include "demo_files.h"
-#include "demo_scene.h"
 #include "headless/files/object_writer.h"
 #include "headless/files/plugin_data.h"
 #include "headless/lwo2/lwo2_reader.h"
@@ -19,31 +18,23 @@
 #include "settings/object_list.h"
 #include "settings/persistence.h"
 #include "settings/save_set_list.h"
+#include "support/demo_scene.h"
+#include "support/module_session.h"
 
 namespace {
 
 using namespace files_test;
-
-std::int64_t keyTime() {
-    return KestrelDemo::kFilesKeyTime;
-}
 
 const fs::path kExamples = KESTREL_EXAMPLES_DIR;
 
 class ExampleFilesTest : public FilesTest {
 protected:
     ExampleFilesTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        setMaterialKeyClock(keyTime);
+        setMaterialKeyClock(KestrelDemo::filesKeyClock);
         items = KestrelDemo::buildDemoScene(scene);
     }
-    ~ExampleFilesTest() override {
-        moduleSaveSets().destroyAll();
-        setMaterialKeyClock(nullptr);
-        resetHostServices();
-    }
 
+    kestrel_test::ModuleSession module; // after the fixture's host, whose services it acquires
     KestrelDemo::DemoItems items;
 };
 

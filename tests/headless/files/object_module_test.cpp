@@ -12,6 +12,7 @@
 #include "settings/node_list.h"
 #include "settings/object_list.h"
 #include "settings/preferences.h"
+#include "support/module_session.h"
 
 namespace {
 
@@ -28,17 +29,9 @@ std::int64_t fixedClock() {
 
 class ObjectModuleTest : public FilesTest {
 protected:
-    ObjectModuleTest() {
-        resetHostServices();
-        acquireHostServices(headless::Host::global());
-        modulePreferences() = Preferences{};
-        setMaterialKeyClock(fixedClock);
-    }
-    ~ObjectModuleTest() override {
-        setMaterialKeyClock(nullptr);
-        modulePreferences() = Preferences{};
-        resetHostServices();
-    }
+    kestrel_test::ModuleSession module; // after the fixture's host, whose services it acquires
+
+    ObjectModuleTest() { setMaterialKeyClock(fixedClock); }
 
     // The shape of the one object, exported as "Mesh or Node".
     KSH::Shape exportObject(LWItemID object) {

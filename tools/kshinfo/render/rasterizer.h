@@ -4,7 +4,7 @@
 // drawn over everything (wireframes and markers).
 #pragma once
 
-#include "headless/picture/image.h"
+#include "picture/image.h"
 #include "render/camera.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "render/shape_render.h"
 
-#include "headless/picture/font.h"
+#include "picture/font.h"
 #include "render/rasterizer.h"
 #include "render/shape_geometry.h"
 

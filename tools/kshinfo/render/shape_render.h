@@ -10,7 +10,7 @@
 #pragma once
 
 #include "file_info.h"
-#include "headless/picture/image.h"
+#include "picture/image.h"
 #include "render/camera.h"
 #include "render/shape_pose.h"
 
