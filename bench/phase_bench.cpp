@@ -110,7 +110,7 @@ std::vector<KSH::Point> cornerNormals(const CLWObjectDB& db) {
     for (const FaceEntry& face : db.faces()) {
         const PolygonRecord& polygon = db.polygons()[face.polygon];
         const float sign = face.backSide ? -1.0f : 1.0f;
-        for (const CornerRecord& corner : polygon.corners)
+        for (const CornerRecord& corner : db.corners(polygon))
             normals.push_back(
                 {sign * corner.baseNormal[0], sign * corner.baseNormal[2], sign * corner.baseNormal[1]});
     }

@@ -119,26 +119,15 @@ struct MeshAccess {
     LWItemID object = 0;
     LWVMapID selected = 0;
     size_t itemSlot = SIZE_MAX; // the object's position in the scene's items, when known
-    // Positions in the object's geometry by handle, built on first use.
+    // The selected map's type and name, and its position among the
+    // object's maps when known.
+    LWID selectedType = 0;
+    std::string selectedName;
+    size_t selectedSlot = SIZE_MAX;
+    // Positions in the object's geometry by handle, built on first use for
+    // geometry whose handles do not run consecutively.
     std::unordered_map<uint32_t, size_t> pointIndex;
     std::unordered_map<uint32_t, size_t> polygonIndex;
-    // The values of one vertex map by point handle, in flat tables for the
-    // per-point and per-corner queries (the map keeps them in trees, whose
-    // depth grows with the object). Built at the map's first query, rebuilt
-    // when the map or the number of its values changes; values changed in
-    // place are seen, since the tables point at them. Points whose handles
-    // spread too widely are asked of the map itself.
-    struct VMapIndex {
-        const VMap* map = nullptr;
-        size_t values = 0;
-        size_t polygonValues = 0;
-        bool flat = false;
-        uint32_t firstPoint = 0;
-        std::vector<const std::vector<float>*> byPoint; // slot: handle - firstPoint
-        std::vector<uint32_t> cornerStart;              // a slot's entries of `corners`: [start, next start)
-        std::vector<std::pair<LWPolID, const std::vector<float>*>> corners;
-    };
-    std::vector<VMapIndex> vmapIndexes;
 };
 
 // A server's activation as "ApplyServer" runs it: it fills the handler
@@ -322,7 +311,7 @@ private:
     std::ostream* echo_ = nullptr;
     std::function<void(LWFrame)> frameListener_;
     std::map<std::pair<std::string, std::string>, Activation> servers_; // by class and name
-    std::map<std::string, Activation> shaders_;                          // by name
+    std::map<std::string, Activation> shaders_;                         // by name
 
     std::vector<std::string> lookups_;
     std::vector<Message> messages_;

@@ -273,7 +273,7 @@ LWPolID Scene::addPolygon(LWItemID object, const std::vector<LWPntID>& points,
         byId(g.points, p, "point");
     }
     const LWPolID id = newHandle();
-    g.polygons.push_back(Polygon{id, points, surfaceName, ""});
+    g.addPolygon(id, points, surfaceName);
     return id;
 }
 
@@ -287,7 +287,7 @@ VMap& Scene::vmapOf(LWItemID object, LWID type, const std::string& mapName, int 
             return m;
         }
     }
-    g.vmaps.push_back(VMap{type, mapName, dimension, {}, {}});
+    g.vmaps.emplace_back(type, mapName, dimension);
     return g.vmaps.back();
 }
 
@@ -295,8 +295,7 @@ void Scene::setVMapValue(LWItemID object, LWID type, const std::string& mapName,
                          const std::vector<float>& values) {
     VMap& m = vmapOf(object, type, mapName, static_cast<int>(values.size()));
     byId(geometryOf(object).points, point, "point");
-    m.values[point] = values;
-    m.values[point].resize(m.dimension);
+    m.set(point, values.data(), values.size());
 }
 
 void Scene::setVMapPolygonValue(LWItemID object, LWID type, const std::string& mapName, LWPntID point,
@@ -304,9 +303,7 @@ void Scene::setVMapPolygonValue(LWItemID object, LWID type, const std::string& m
     VMap& m = vmapOf(object, type, mapName, static_cast<int>(values.size()));
     byId(geometryOf(object).points, point, "point");
     byId(geometryOf(object).polygons, polygon, "polygon");
-    auto& stored = m.polygonValues[{point, polygon}];
-    stored = values;
-    stored.resize(m.dimension);
+    m.set(point, polygon, values.data(), values.size());
 }
 
 LWVMapID Scene::vmapId(LWID type, const std::string& mapName) const {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "headless/envelope.h"
+#include "headless/geometry.h"
 #include "headless/handlers.h"
 #include "headless/motion_handlers.h"
 #include "headless/surface_shader.h"
@@ -33,7 +34,6 @@
 namespace headless {
 
 using Vec3 = std::array<double, 3>;
-using FVec3 = std::array<float, 3>;
 
 struct Server {
     std::string className; // "ItemMotionHandler", ...
@@ -42,36 +42,6 @@ struct Server {
     // Set instead for the other item handler classes.
     std::shared_ptr<CustomObjectInstance> customObject{};
     std::shared_ptr<ReplacementInstance> replacement{};
-};
-
-struct Point {
-    LWPntID id = 0;
-    FVec3 base{};     // position before deformation
-    FVec3 deformed{}; // position after deformation ("other" position)
-};
-
-struct Polygon {
-    LWPolID id = 0;
-    std::vector<LWPntID> points;
-    std::string surface; // its "SURF" tag
-    std::string part;    // its "PART" tag, "" for none
-};
-
-// One vertex map of one object. The same (type, name) on several objects
-// shares the scene-wide handle `Scene::vmapId`.
-struct VMap {
-    LWID type = 0;
-    std::string name;
-    int dimension = 0;
-    std::map<LWPntID, std::vector<float>> values;
-    // Discontinuous values: a point's own value on one polygon.
-    std::map<std::pair<LWPntID, LWPolID>, std::vector<float>> polygonValues;
-};
-
-struct Geometry {
-    std::vector<Point> points; // in scan order
-    std::vector<Polygon> polygons;
-    std::vector<VMap> vmaps;
 };
 
 // Every item kind uses the same record; fields of other kinds stay empty.
@@ -141,11 +111,11 @@ struct Texture {
 struct Surface {
     LWSurfaceID id = 0;
     std::string name;
-    std::string objectFile;                              // the object file the surface belongs to
-    std::map<std::string, std::array<double, 3>> floats; // "BaseColor", "Diffuse", ...
-    std::map<std::string, int> ints;                     // "Sidedness", "Glow", ...
-    std::map<std::string, LWTextureID> textures;         // channel -> texture
-    std::map<std::string, LWImageID> images;             // "ReflectionImage", ...
+    std::string objectFile;                               // the object file the surface belongs to
+    std::map<std::string, std::array<double, 3>> floats;  // "BaseColor", "Diffuse", ...
+    std::map<std::string, int> ints;                      // "Sidedness", "Glow", ...
+    std::map<std::string, LWTextureID> textures;          // channel -> texture
+    std::map<std::string, LWImageID> images;              // "ReflectionImage", ...
     std::vector<std::shared_ptr<ShaderInstance>> shaders; // applied shaders, in application order
 };
 

@@ -46,7 +46,7 @@ LWPolID Scene::addPolygon(Geometry& geometry, const std::vector<LWPntID>& points
         }
     }
     const LWPolID id = newHandle();
-    geometry.polygons.push_back(Polygon{id, points, surface, ""});
+    geometry.addPolygon(id, points, surface);
     return id;
 }
 

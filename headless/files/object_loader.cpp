@@ -26,15 +26,8 @@ size_t mapIndex(Scene& scene, Geometry& geometry, lwo2::Id type, const std::stri
             return i;
     if (scene.vmapId(type, name) == 0)
         scene.vmapNames.push_back(VMapName{scene.newHandle(), type, name, dimension});
-    geometry.vmaps.push_back(VMap{type, name, dimension, {}, {}});
+    geometry.vmaps.emplace_back(type, name, dimension);
     return geometry.vmaps.size() - 1;
-}
-
-std::vector<float> slice(const std::vector<float>& values, size_t record, uint16_t dimension, int size) {
-    const auto first = values.begin() + static_cast<std::ptrdiff_t>(record * dimension);
-    std::vector<float> out(first, first + dimension);
-    out.resize(static_cast<size_t>(size), 0.0f);
-    return out;
 }
 
 } // namespace
@@ -199,40 +192,40 @@ void ObjectLoader::fill(const PendingGeometry& pending, Geometry& geometry) {
         geometry.points.push_back(
             Point{firstPoint + static_cast<LWPntID>(i), layer.points[i], layer.points[i]});
 
+    // The file's tags are the object's, and "" stands for a missing one.
+    geometry.tags = object.tags;
+    const uint32_t untagged = geometry.tagIndex("");
+    size_t corners = 0;
+    for (const lwo2::Polygon& p : layer.polygons)
+        corners += p.points.size();
     geometry.polygons.reserve(layer.polygons.size());
+    geometry.corners.reserve(corners);
     for (size_t i = 0; i < layer.polygons.size(); ++i) {
         const lwo2::Polygon& p = layer.polygons[i];
-        Polygon polygon;
-        polygon.id = firstPolygon + static_cast<LWPolID>(i);
-        polygon.points.reserve(p.points.size());
+        geometry.polygons.push_back(Polygon{
+            firstPolygon + static_cast<LWPolID>(i), static_cast<uint32_t>(geometry.corners.size()),
+            static_cast<uint32_t>(p.points.size()), p.surface.value_or(untagged), p.part.value_or(untagged)});
         for (uint32_t index : p.points)
-            polygon.points.push_back(pointHandle(index));
-        if (p.surface)
-            polygon.surface = object.tags[*p.surface];
-        if (p.part)
-            polygon.part = object.tags[*p.part];
-        geometry.polygons.push_back(std::move(polygon));
+            geometry.corners.push_back(pointHandle(index));
     }
 
     size_t next = 0;
     for (const lwo2::VertexMap& m : layer.vertexMaps) {
         VMap& map = geometry.vmaps[pending.maps[next++]];
-        // Records usually come in point order, which is handle order for a
-        // new item: then the end of the map is where each one goes (the
-        // hint only saves the search; any order gives the same map).
+        map.reserve(m.points.size(), 0);
         for (size_t r = 0; r < m.points.size(); ++r)
-            map.values.insert_or_assign(map.values.end(), pointHandle(m.points[r]),
-                                        slice(m.values, r, m.dimension, map.dimension));
+            map.append(pointHandle(m.points[r]), m.values.data() + r * m.dimension, m.dimension);
     }
     for (const lwo2::PolygonMap& m : layer.polygonMaps) {
         VMap& map = geometry.vmaps[pending.maps[next++]];
+        map.reserve(0, m.points.size());
         // A point a polygon uses twice keeps one value there: the last.
         for (size_t r = 0; r < m.points.size(); ++r)
-            map.polygonValues.insert_or_assign(
-                map.polygonValues.end(),
-                {pointHandle(m.points[r]), firstPolygon + static_cast<LWPolID>(m.polygons[r])},
-                slice(m.values, r, m.dimension, map.dimension));
+            map.append(pointHandle(m.points[r]), firstPolygon + static_cast<LWPolID>(m.polygons[r]),
+                       m.values.data() + r * m.dimension, m.dimension);
     }
+    for (VMap& map : geometry.vmaps)
+        map.sort();
 }
 
 } // namespace headless::files

@@ -63,17 +63,17 @@ private:
         std::unordered_map<LWPolID, uint32_t> polygons;
         for (const Polygon& p : g.polygons) {
             lwo2::Polygon polygon;
-            for (LWPntID id : p.points) {
+            for (LWPntID id : g.cornersOf(p)) {
                 const auto found = points.find(id);
                 if (found == points.end())
                     return "polygon " + std::to_string(layer.polygons.size()) +
                            " uses a point it does not have";
                 polygon.points.push_back(found->second);
             }
-            if (!p.surface.empty())
-                polygon.surface = tag(p.surface);
-            if (!p.part.empty())
-                polygon.part = tag(p.part);
+            if (!g.surfaceOf(p).empty())
+                polygon.surface = tag(g.surfaceOf(p));
+            if (!g.partOf(p).empty())
+                polygon.part = tag(g.partOf(p));
             polygons.emplace(p.id, static_cast<uint32_t>(layer.polygons.size()));
             layer.polygons.push_back(std::move(polygon));
         }
@@ -82,27 +82,27 @@ private:
                 return "vertex map \"" + m.name + "\" has " + std::to_string(m.dimension) + " values a point";
             const auto dimension = static_cast<uint16_t>(m.dimension);
             lwo2::VertexMap map{m.type, m.name, dimension, std::nullopt, {}, {}};
-            std::vector<std::pair<uint32_t, const std::vector<float>*>> records;
-            for (const auto& [point, values] : m.values) {
-                const auto found = points.find(point);
+            std::vector<std::pair<uint32_t, size_t>> records; // layer point, value
+            for (size_t v = 0; v < m.points().size(); ++v) {
+                const auto found = points.find(m.points()[v]);
                 if (found == points.end())
                     return "vertex map \"" + m.name + "\" has a value for a point the object does not have";
-                records.emplace_back(found->second, &values);
+                records.emplace_back(found->second, v);
             }
             std::sort(records.begin(), records.end());
-            for (const auto& [point, values] : records) {
+            for (const auto& [point, v] : records) {
                 map.points.push_back(point);
-                append(map.values, *values, dimension);
+                append(map.values, m.valuesAt(v));
             }
             lwo2::PolygonMap corners{m.type, m.name, dimension, std::nullopt, {}, {}, {}};
-            for (const auto& [key, values] : m.polygonValues) {
-                const auto point = points.find(key.first);
-                const auto polygon = polygons.find(key.second);
+            for (size_t v = 0; v < m.corners().size(); ++v) {
+                const auto point = points.find(m.corners()[v].point);
+                const auto polygon = polygons.find(m.corners()[v].polygon);
                 if (point == points.end() || polygon == polygons.end())
                     return "vertex map \"" + m.name + "\" has a value on a corner the object does not have";
                 corners.points.push_back(point->second);
                 corners.polygons.push_back(polygon->second);
-                append(corners.values, values, dimension);
+                append(corners.values, m.cornerValuesAt(v));
             }
             if (!map.points.empty())
                 layer.vertexMaps.push_back(std::move(map));
@@ -113,9 +113,8 @@ private:
         return {};
     }
 
-    static void append(std::vector<float>& to, const std::vector<float>& values, uint16_t dimension) {
-        for (uint16_t i = 0; i < dimension; ++i)
-            to.push_back(i < values.size() ? values[i] : 0.0f);
+    static void append(std::vector<float>& to, std::span<const float> values) {
+        to.insert(to.end(), values.begin(), values.end());
     }
 
     uint32_t clipOf(LWImageID image) {

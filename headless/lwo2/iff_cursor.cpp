@@ -20,15 +20,12 @@ void Cursor::fail(std::string reason) {
     failureOffset_ = pos_;
 }
 
-bool Cursor::need(size_t n, const char* what) {
+bool Cursor::missing(size_t n, const char* what) {
     if (failed_)
         return false;
-    if (remaining() < n) {
-        fail(std::string(what) + " needs " + std::to_string(n) + " bytes, " + std::to_string(remaining()) +
-             " remain");
-        return false;
-    }
-    return true;
+    fail(std::string(what) + " needs " + std::to_string(n) + " bytes, " + std::to_string(remaining()) +
+         " remain");
+    return false;
 }
 
 uint8_t Cursor::u1() {

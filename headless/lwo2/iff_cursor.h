@@ -71,7 +71,9 @@ public:
     Cursor body(const ChunkHeader& header) const { return Cursor(file_, header.dataBegin, header.dataEnd); }
 
 private:
-    bool need(size_t n, const char* what);
+    // Inline, since every field read asks; the failure is spelt out apart.
+    bool need(size_t n, const char* what) { return !failed_ && remaining() >= n ? true : missing(n, what); }
+    bool missing(size_t n, const char* what);
 
     std::span<const uint8_t> file_;
     size_t pos_ = 0;

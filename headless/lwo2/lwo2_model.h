@@ -7,6 +7,7 @@
 // sub-chunk stands for, and the writer always writes them.
 #pragma once
 
+#include "headless/lwo2/corner_list.h"
 #include "headless/lwo2/iff_id.h"
 
 #include <array>
@@ -62,9 +63,9 @@ struct Box {
 };
 
 struct Polygon {
-    Id type = ids::FACE;          // FACE or PTCH
-    uint16_t flags = 0;           // bits 10-15 of the vertex-count word
-    std::vector<uint32_t> points; // indices into the layer's points
+    Id type = ids::FACE; // FACE or PTCH
+    uint16_t flags = 0;  // bits 10-15 of the vertex-count word
+    CornerList points;   // indices into the layer's points
     // Indices into Object::tags, from the SURF, PART and SMGP polygon tags.
     std::optional<uint32_t> surface;
     std::optional<uint32_t> part;

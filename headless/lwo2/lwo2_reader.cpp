@@ -34,7 +34,7 @@ struct LayerState {
     Id skippedType = 0;   // that type (any ID, 0 included)
     std::optional<MapOptions> pendingOptions;
     std::map<std::pair<Id, std::string>, size_t> vertexMapIndex;
-    std::vector<std::unordered_map<uint32_t, size_t>> recordOfPoint; // per vertex map
+    std::vector<std::unordered_map<uint32_t, size_t>> recordOfPoint; // per vertex map, when needed
     std::map<std::pair<Id, std::string>, size_t> polygonMapIndex;
 };
 
@@ -393,13 +393,21 @@ private:
             if (!recordFits(c, record, 2, dimension) || !pointIndex(c, record, point))
                 return false;
             // A later record for the same point replaces the earlier one.
+            // Records in ascending point order, as files write them, cannot
+            // repeat a point; the index of records by point is built once
+            // they stop coming in that order.
             size_t slot = map.points.size();
-            if (const auto it = recordOf.find(point); it != recordOf.end()) {
+            const bool ascending = recordOf.empty() && (map.points.empty() || point > map.points.back());
+            if (!ascending && recordOf.empty())
+                for (size_t r = 0; r < map.points.size(); ++r)
+                    recordOf.emplace(map.points[r], r);
+            if (const auto it = ascending ? recordOf.end() : recordOf.find(point); it != recordOf.end()) {
                 slot = it->second;
             } else {
                 if (!spend(c.offset(), size_t{1} + dimension))
                     return false;
-                recordOf.emplace(point, slot);
+                if (!ascending)
+                    recordOf.emplace(point, slot);
                 map.points.push_back(point);
                 map.values.resize(map.values.size() + dimension);
             }

@@ -1,7 +1,11 @@
 #include "build/finite_values.h"
 
+#include "base/parallel.h"
+
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -85,39 +89,123 @@ NonFinite checkNodeTransforms(const KSH::Shape& shape) {
     return {};
 }
 
-NonFinite checkObjectGeometry(const KSH::Shape& shape) {
-    // The object reaching farthest from the origin, for a bound that overflows
-    // although every vertex is finite.
-    std::string farthest;
-    float reach = -1.0f;
-    for (const KSH::Object& object : shape.objects) {
-        const std::string where = "object " + nameOf(shape, object.nameIndex);
-        const KSH::WorldTransform world = shape.nodeWorldTransform(object.nodeIndex);
-        for (std::int32_t k = 0; k < object.meshCount; ++k) {
-            const std::int64_t index = static_cast<std::int64_t>(object.firstMesh) + k;
-            if (index < 0 || index >= static_cast<std::int64_t>(shape.meshes.size()))
+namespace {
+
+// Calls visit(world, mesh) for every mesh of `object`, `world` its node's
+// world transform; mesh ranges outside the list are skipped.
+template <typename Visit> void forEachMesh(const KSH::Shape& shape, const KSH::Object& object, Visit visit) {
+    const KSH::WorldTransform world = shape.nodeWorldTransform(object.nodeIndex);
+    for (std::int32_t k = 0; k < object.meshCount; ++k) {
+        const std::int64_t index = static_cast<std::int64_t>(object.firstMesh) + k;
+        if (index >= 0 && index < static_cast<std::int64_t>(shape.meshes.size()))
+            visit(world, shape.meshes[static_cast<std::size_t>(index)]);
+    }
+}
+
+// What the first walk finds in one object.
+struct ObjectBounds {
+    KSH::Box bounds = KSH::emptyBox(); // of its meshes with vertices
+    bool anyVertex = false;
+    NonFinite problem;   // its first
+    float reach = -1.0f; // farthest from the origin any placed vertex is, up to a problem
+};
+
+ObjectBounds walkObject(const KSH::Shape& shape, const KSH::Object& object) {
+    ObjectBounds found;
+    const std::string where = "object " + nameOf(shape, object.nameIndex);
+    NonFinite& problem = found.problem;
+    forEachMesh(shape, object, [&](const KSH::WorldTransform& world, const KSH::Mesh& mesh) {
+        KSH::Box meshBox = KSH::emptyBox();
+        for (const KSH::Point& v : mesh.vertices) {
+            const KSH::Point p = KSH::transformPoint(world.translation, world.rotation, v);
+            KSH::mergePoint(meshBox, p);
+            if (problem.found())
                 continue;
-            const KSH::Mesh& mesh = shape.meshes[static_cast<std::size_t>(index)];
-            for (const KSH::Point& v : mesh.vertices) {
-                if (!finite(v))
-                    return {"a vertex is not finite", where};
-                const KSH::Point placed = KSH::transformPoint(world.translation, world.rotation, v);
-                if (!finite(placed))
-                    return {"a vertex placed by its node is not finite", where};
-                const float r =
-                    std::fmax(std::fabs(placed.x), std::fmax(std::fabs(placed.y), std::fabs(placed.z)));
-                if (r > reach) {
-                    reach = r;
-                    farthest = where;
-                }
+            if (!finite(v))
+                problem = {"a vertex is not finite", where};
+            else if (!finite(p))
+                problem = {"a vertex placed by its node is not finite", where};
+            else
+                found.reach = std::fmax(found.reach,
+                                        std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+        }
+        if (!mesh.vertices.empty()) {
+            KSH::mergeBox(found.bounds, meshBox); // null meshes add nothing
+            found.anyVertex = true;
+        }
+        if (problem.found())
+            return;
+        for (const KSH::Point& n : mesh.normals)
+            if (!finite(n)) {
+                problem = {"a normal is not finite", where};
+                return;
             }
-            for (const KSH::Point& n : mesh.normals)
-                if (!finite(n))
-                    return {"a normal is not finite", where};
-            if (!finite(mesh.bounds) || !finite(mesh.center) || !finite(mesh.radius))
-                return {"its mesh bounds or radius overflow", where};
+        if (!finite(mesh.bounds) || !finite(mesh.center) || !finite(mesh.radius))
+            problem = {"its mesh bounds or radius overflow", where};
+    });
+    return found;
+}
+
+} // namespace
+
+NonFinite placeObjectGeometry(KSH::Shape& shape) {
+    // Two walks over each object, the objects spread over the pool: one
+    // places every vertex, merges it into its mesh's box and checks it, one
+    // takes both radii, which need the centre of every vertex. (Keeping the
+    // placed vertices for the second would cost more memory, at the
+    // export's peak, than placing them again costs time.) The objects'
+    // findings are joined in object order: boxes and maxima merge to the
+    // same values in any grouping (the comparisons are strict, so the first
+    // of equal values stays and a NaN never enters), and the first problem
+    // and the first object of the greatest reach are those of one walk.
+    const std::vector<KSH::Object>& objects = shape.objects;
+    std::vector<ObjectBounds> found(objects.size());
+    base::forEachIndex(objects.size(), [&](std::size_t i) { found[i] = walkObject(shape, objects[i]); });
+
+    NonFinite problem;
+    std::string farthest; // the object reaching farthest from the origin, for a bound that overflows
+    float reach = -1.0f;
+    bool anyVertex = false;
+    KSH::Box bounds = KSH::emptyBox();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        KSH::mergeBox(bounds, found[i].bounds);
+        anyVertex = anyVertex || found[i].anyVertex;
+        if (problem.found())
+            continue;
+        problem = found[i].problem;
+        if (found[i].reach > reach) {
+            reach = found[i].reach;
+            farthest = "object " + nameOf(shape, objects[i].nameIndex);
         }
     }
+
+    // As Shape::computeBounds, computeCenter, computeRadius and
+    // computeCylinderRadius give them: without objects the bounds stay as
+    // they were, and objects of null meshes only enclose nothing.
+    if (!objects.empty())
+        shape.bounds = anyVertex ? bounds : KSH::Box{};
+    shape.center = KSH::boxCenter(shape.bounds);
+    std::vector<std::array<float, 2>> radii(objects.size(), {0.0f, 0.0f});
+    base::forEachIndex(objects.size(), [&](std::size_t i) {
+        forEachMesh(shape, objects[i], [&](const KSH::WorldTransform& world, const KSH::Mesh& mesh) {
+            for (const KSH::Point& v : mesh.vertices) {
+                const KSH::Point d = KSH::transformPoint(world.translation, world.rotation, v) - shape.center;
+                if (const float r = KSH::length(d, 3); r > radii[i][0])
+                    radii[i][0] = r;
+                if (const float r = KSH::length(d, 2); r > radii[i][1])
+                    radii[i][1] = r;
+            }
+        });
+    });
+    shape.radius = 0.0f;
+    shape.cylinderRadius = 0.0f;
+    for (const std::array<float, 2>& r : radii) {
+        shape.radius = std::fmax(shape.radius, r[0]);
+        shape.cylinderRadius = std::fmax(shape.cylinderRadius, r[1]);
+    }
+
+    if (problem.found())
+        return problem;
     if (!finite(shape.bounds) || !finite(shape.center) || !finite(shape.radius) ||
         !finite(shape.cylinderRadius))
         return {"the shape's bounds, centre or radius overflow", farthest.empty() ? "the shape" : farthest};

@@ -19,9 +19,12 @@ struct NonFinite {
 
 // Rest transforms of every node.
 NonFinite checkNodeTransforms(const KSH::Shape& shape);
-// Every object's vertices and normals, where its node places them, and the
-// shape's bounds, centre and radii computed from them. An overflowing bound
-// names the object that reaches farthest.
-NonFinite checkObjectGeometry(const KSH::Shape& shape);
+// Sets the shape's bounds, centre, radius and cylinder radius from every
+// object's vertices where its node places them (as Shape::computeBounds,
+// computeCenter, computeRadius and computeCylinderRadius in turn would), and
+// checks those vertices, the meshes' normals and bounds and the shape's new
+// bounds, centre and radii. An overflowing bound names the object that
+// reaches farthest.
+NonFinite placeObjectGeometry(KSH::Shape& shape);
 // Every sequence's duration and its node, scale and ground keys.
 NonFinite checkSequenceKeys(const KSH::Shape& shape);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,9 @@ private:
     // The primitive type word of each of the database's surfaces.
     std::vector<std::uint32_t> m_SurfaceTypes;
     bool m_bCollision = false;
+    // Working lists of the polygon being cut, kept to spare an allocation a face.
+    std::vector<Corner3f> m_CornerPositions;
+    std::vector<Vec3f> m_TriangleNormals;
 };
 
 void MeshExtractor::fill(KSH::Mesh& mesh) {
@@ -226,7 +230,7 @@ int MeshExtractor::boneNodeOf(std::string_view weightMap) {
 void MeshExtractor::addFace(const FaceEntry& face) {
     const PolygonRecord& polygon = m_DB.polygons()[face.polygon];
     const int count = polygon.cornerCount();
-    if (count < 3 || static_cast<int>(face.corners.size()) != count)
+    if (count < 3 || face.corners.count != count)
         return;
     if (count == 3) {
         // Normals by the polygon's corner order, on a back side too.
@@ -234,9 +238,9 @@ void MeshExtractor::addFace(const FaceEntry& face) {
         return;
     }
 
-    std::vector<Corner3f> corners;
-    corners.reserve(polygon.corners.size());
-    for (const CornerRecord& corner : polygon.corners)
+    std::vector<Corner3f>& corners = m_CornerPositions;
+    corners.clear();
+    for (const CornerRecord& corner : m_DB.corners(polygon))
         corners.push_back(position(m_DB.points()[corner.point]));
     // A flat polygon is drawn with one normal per triangle once it is cut.
     // In its plane that is the polygon's normal; a polygon that is not
@@ -244,7 +248,8 @@ void MeshExtractor::addFace(const FaceEntry& face) {
     // corners' smoothed normals.
     const std::vector<CornerTriangle> triangles = triangulatePolygon(corners);
     const bool flat = polygon.surface < 0 || !(m_DB.surfaces()[polygon.surface].smoothingAngle > 0.0);
-    std::vector<Vec3f> own;
+    std::vector<Vec3f>& own = m_TriangleNormals;
+    own.clear();
     if (flat) {
         const Vec3f& polygonNormal = m_Prefs.PolyPointType == 1 ? polygon.otherNormal : polygon.baseNormal;
         bool planar = true;
@@ -278,11 +283,11 @@ void MeshExtractor::addTriangle(const FaceEntry& face, const PolygonRecord& poly
     Triangle triangle;
     triangle.type = primitiveType(polygon);
     for (int k = 0; k < 3; ++k) {
-        const CornerRecord& corner = polygon.corners[normalCorners[k]];
+        const CornerRecord& corner = m_DB.corners(polygon)[normalCorners[k]];
         Vec3f n = faceNormal                   ? *faceNormal
                   : m_Prefs.PolyPointType == 1 ? corner.otherNormal
                                                : corner.baseNormal;
-        const int uv = face.corners[faceCorners[k]];
+        const int uv = m_DB.faceCorners(face)[faceCorners[k]];
         if (m_Placed[uv].inWorld)
             n = m_Frame.directionToWorld(n);
         const KSH::Point normal{sign * n[0], sign * n[2], sign * n[1]};
@@ -353,28 +358,69 @@ void monitorLine(const char* format, int a, int b) {
 
 } // namespace
 
-KSH::Mesh extractMesh(const CLWData& data, const Preferences& prefs, const MeshSource& source) {
-    KSH::Mesh mesh(KSH::Mesh::StandardType);
-    CLWObjectDB db(source.geometry, hostServices().global, prefs.PolyPointType,
-                   prefs.AllowDiscontinuousUVs != 0, prefs.ExportDoubleSided != 0);
-    if (!db.isValid()) {
-        if (const LWMessageFuncs* messages = hostServices().messages)
-            messages->error("Couldn't allocate object database for",
-                            std::string(itemName(source.geometry)).c_str());
-        return mesh;
+struct MeshExtraction::Work {
+    Work(const CLWData& data, const Preferences& prefs, const MeshSource& from) : source(from) {
+        db.emplace(source.geometry, hostServices().global, prefs.PolyPointType,
+                   prefs.AllowDiscontinuousUVs != 0, prefs.ExportDoubleSided != 0,
+                   CLWObjectDB::Build::kLeaveSnapshotWork);
+        valid = db->isValid();
+        if (valid)
+            extractor.emplace(data, prefs, source, *db);
     }
 
-    MeshExtractor(data, prefs, source, db).fill(mesh);
-    monitorLine("---- Mesh has %i physical polys, %i polys exported", static_cast<int>(db.polygons().size()),
-                static_cast<int>(mesh.primitives.size()));
-    monitorLine("---- Mesh has %i physical points, %i points exported ", static_cast<int>(db.points().size()),
-                static_cast<int>(mesh.vertices.size()));
+    MeshSource source;
+    std::optional<CLWObjectDB> db;
+    std::optional<MeshExtractor> extractor; // over db, while it is valid
+    bool valid = false;
+    KSH::Mesh mesh{KSH::Mesh::StandardType};
+    int polygonCount = 0;
+    int pointCount = 0;
+};
 
+MeshExtraction::MeshExtraction(const CLWData& data, const Preferences& prefs, const MeshSource& source)
+    : m_Work(std::make_unique<Work>(data, prefs, source)) {}
+
+MeshExtraction::~MeshExtraction() = default;
+
+void MeshExtraction::compute() {
+    Work& work = *m_Work;
+    if (!work.valid)
+        return;
+    work.db->smoothCorners();
+    KSH::Mesh& mesh = work.mesh;
+    work.extractor->fill(mesh);
     mesh.frameCount = 1;
     mesh.verticesPerFrame = static_cast<std::int32_t>(mesh.vertices.size());
     mesh.parentMesh = -1;
     mesh.computeBounds();
     mesh.computeCenter();
     mesh.computeRadius();
-    return mesh;
+    // Only the counts are left to show: the snapshot is given back now, by
+    // the thread that used it, rather than held until the mesh is taken.
+    work.polygonCount = static_cast<int>(work.db->polygons().size());
+    work.pointCount = static_cast<int>(work.db->points().size());
+    work.extractor.reset();
+    work.db.reset();
+}
+
+KSH::Mesh MeshExtraction::finish() {
+    Work& work = *m_Work;
+    if (!work.valid) {
+        work.db->showFailure();
+        if (const LWMessageFuncs* messages = hostServices().messages)
+            messages->error("Couldn't allocate object database for",
+                            std::string(itemName(work.source.geometry)).c_str());
+        return KSH::Mesh(KSH::Mesh::StandardType);
+    }
+    monitorLine("---- Mesh has %i physical polys, %i polys exported", work.polygonCount,
+                static_cast<int>(work.mesh.primitives.size()));
+    monitorLine("---- Mesh has %i physical points, %i points exported ", work.pointCount,
+                static_cast<int>(work.mesh.vertices.size()));
+    return std::move(work.mesh);
+}
+
+KSH::Mesh extractMesh(const CLWData& data, const Preferences& prefs, const MeshSource& source) {
+    MeshExtraction extraction(data, prefs, source);
+    extraction.compute();
+    return extraction.finish();
 }

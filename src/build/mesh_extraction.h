@@ -7,6 +7,8 @@
 #include "settings/preferences.h"
 #include "shape/mesh.h"
 
+#include <memory>
+
 struct MeshSource {
     LWItemID object = 0;     // the exported object: its transform places unbound points
     LWItemID boneSource = 0; // the object whose bones deform the geometry
@@ -20,3 +22,25 @@ struct MeshSource {
 // bound to the object's node (except for collision objects) and in object
 // space otherwise; placing the mesh in its node's space is the caller's.
 KSH::Mesh extractMesh(const CLWData& data, const Preferences& prefs, const MeshSource& source);
+
+// extractMesh in three steps, for a caller that runs the middle one of several
+// objects on other threads. The constructor reads everything the mesh needs
+// from the host; compute() builds the mesh from that alone (smoothing,
+// triangulation, normal splitting and encoding, bounds) and may run on any
+// thread; finish() shows the host errors and monitor lines extractMesh would
+// have shown, on the calling thread, and answers the mesh. Each step once, in
+// this order.
+class MeshExtraction {
+public:
+    MeshExtraction(const CLWData& data, const Preferences& prefs, const MeshSource& source);
+    ~MeshExtraction();
+    MeshExtraction(const MeshExtraction&) = delete;
+    MeshExtraction& operator=(const MeshExtraction&) = delete;
+
+    void compute();
+    KSH::Mesh finish();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> m_Work;
+};

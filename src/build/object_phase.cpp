@@ -2,6 +2,7 @@
 
 #include "build/detail_levels.h"
 #include "build/mesh_extraction.h"
+#include "build/meshes_ahead.h"
 #include "exporter_texts.h"
 #include "host/progress.h"
 #include "host/services.h"
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,12 +38,13 @@ std::string meshLimitProblem(const KSH::Mesh& mesh, int level) {
 
 class ObjectBuilder {
 public:
-    ObjectBuilder(BuildState& state, const ObjectInfo& info) : m_State(state), m_Info(info) {}
+    ObjectBuilder(BuildState& state, const ObjectInfo& info, std::unique_ptr<MeshExtraction> ahead)
+        : m_State(state), m_Info(info), m_Ahead(std::move(ahead)) {}
 
     void build();
 
 private:
-    KSH::Mesh makeMesh(int level, int levels) const;
+    KSH::Mesh makeMesh(int level, int levels);
     void setFlags(KSH::Mesh& mesh, int level) const;
     void place(KSH::Mesh& mesh);
     void leaveOut(const std::string& why);
@@ -48,6 +52,7 @@ private:
 
     BuildState& m_State;
     const ObjectInfo& m_Info;
+    std::unique_ptr<MeshExtraction> m_Ahead; // the first level's mesh, when extracted ahead
     std::string m_Name;
     LWItemID m_BoneSource = 0;
     int m_Node = -1;
@@ -98,8 +103,10 @@ void ObjectBuilder::build() {
     shape.objectStates.push_back(objectState);
 }
 
-KSH::Mesh ObjectBuilder::makeMesh(int level, int levels) const {
+KSH::Mesh ObjectBuilder::makeMesh(int level, int levels) {
     MeshSource source{m_Info.LWItemID, m_BoneSource, m_Info.LWItemID, m_Node};
+    if (levels == 1 && m_Ahead)
+        return std::exchange(m_Ahead, nullptr)->finish();
     if (levels == 1)
         return extractMesh(m_State.data, m_State.prefs, source);
     source.geometry = m_Info.DetailObject[level];
@@ -158,16 +165,19 @@ std::string leftOutLevelLine(const std::string& object, int level) {
 }
 
 void objectPhase(BuildState& state) {
-    int i = 0;
-    for (const auto& record : state.data.ObjectInfoList) {
+    MeshesAhead ahead(state);
+    const auto& records = state.data.ObjectInfoList;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ObjectInfo& record = *records[i];
         char text[300];
-        std::snprintf(text, sizeof text, "Working on object %i (%s)", i++, record->LWName.c_str());
+        std::snprintf(text, sizeof text, "Working on object %i (%s)", static_cast<int>(i),
+                      record.LWName.c_str());
         stepProgress(1, text);
         // Collision and line-of-sight objects are the collision phase's; node-only
         // objects and objects without polygons are only nodes.
-        if (record->ExportType != kExportMeshOrNode || !hasPolygons(record->LWItemID))
+        if (!buildsMesh(record))
             continue;
-        ObjectBuilder(state, *record).build();
+        ObjectBuilder(state, record, ahead.take(i)).build();
         if (state.refused())
             return;
     }
@@ -176,9 +186,8 @@ void objectPhase(BuildState& state) {
     const auto& meshes = state.shape.meshes;
     if (std::none_of(meshes.begin(), meshes.end(), [](const KSH::Mesh& m) { return !m.indices.empty(); })) {
         const auto& objects = state.data.ObjectInfoList;
-        const bool anyMarked = std::any_of(objects.begin(), objects.end(), [](const auto& record) {
-            return record->ExportType == kExportMeshOrNode && hasPolygons(record->LWItemID);
-        });
+        const bool anyMarked = std::any_of(objects.begin(), objects.end(),
+                                           [](const auto& record) { return buildsMesh(*record); });
         monitorLine(std::string(kestrel_texts::kNoMeshPrefix) +
                     (anyMarked ? kestrel_texts::kEveryObjectLeftOut : kestrel_texts::kNoObjectMarked));
     }

@@ -18,8 +18,7 @@ bool CLWShapeBuilder::build() {
     }
     m_State.visibleObjectCount = static_cast<int>(m_State.shape.objects.size());
     detailPhase(m_State);
-    computeShapeBounds();
-    if (!refuseNonFinite(checkObjectGeometry(m_State.shape)))
+    if (!refuseNonFinite(placeObjectGeometry(m_State.shape)))
         collisionPhase(m_State);
     if (m_State.refused()) {
         cleanUp();
@@ -27,8 +26,7 @@ bool CLWShapeBuilder::build() {
     }
     addSubShape();
     // Again, now that the collision objects are in.
-    computeShapeBounds();
-    if (refuseNonFinite(checkObjectGeometry(m_State.shape))) {
+    if (refuseNonFinite(placeObjectGeometry(m_State.shape))) {
         cleanUp();
         return false;
     }
@@ -50,14 +48,6 @@ bool CLWShapeBuilder::refuseNonFinite(const NonFinite& found) {
     m_State.refusedLine1 = where + ": " + found.what + ".";
     m_State.refusedLine2 = "A KSH file holds only finite numbers, so the shape is not written.";
     return true;
-}
-
-void CLWShapeBuilder::computeShapeBounds() {
-    KSH::Shape& shape = m_State.shape;
-    shape.computeBounds();
-    shape.computeCenter();
-    shape.computeRadius();
-    shape.computeCylinderRadius();
 }
 
 void CLWShapeBuilder::addSubShape() {

@@ -27,7 +27,6 @@ public:
     const std::string& refusalLine2() const { return m_State.refusedLine2; }
 
 private:
-    void computeShapeBounds();
     void addSubShape();
     void cleanUp();
     bool refuseNonFinite(const NonFinite& found);

@@ -60,15 +60,16 @@ void CLWObjectDB::computePolygonNormals() {
         if (polygon.cornerCount() < 3) {
             continue;
         }
-        const PointRecord& f = m_Points[polygon.corners.front().point];
-        const PointRecord& s = m_Points[polygon.corners[1].point];
-        const PointRecord& l = m_Points[polygon.corners.back().point];
+        const std::span<const CornerRecord> c = corners(polygon);
+        const PointRecord& f = m_Points[c.front().point];
+        const PointRecord& s = m_Points[c[1].point];
+        const PointRecord& l = m_Points[c.back().point];
         polygon.baseNormal = faceNormal(f.basePosition, s.basePosition, l.basePosition);
         polygon.otherNormal = faceNormal(f.otherPosition, s.otherPosition, l.otherPosition);
     }
 }
 
-void CLWObjectDB::smoothCornerNormals() {
+void CLWObjectDB::smoothCorners() {
     // The polygon's normal plus those of the point's other polygons that lie
     // within the smoothing angle of it; each of them once per use of the point.
     auto smoothed = [this](int self, const PointRecord& point, double angle, double cosine,
@@ -78,7 +79,7 @@ void CLWObjectDB::smoothCornerNormals() {
             return n;
         }
         Vec3d sum = widen(n);
-        for (int other : point.polygons) {
+        for (int other : pointPolygons(point)) {
             if (other == self) {
                 continue;
             }
@@ -94,7 +95,9 @@ void CLWObjectDB::smoothCornerNormals() {
         // A polygon whose surface is unknown is not smoothed.
         const double angle = polygon.surface >= 0 ? m_Surfaces[polygon.surface].smoothingAngle : 0.0;
         const double cosine = std::cos(angle);
-        for (CornerRecord& corner : polygon.corners) {
+        const std::span<CornerRecord> own(m_Corners.data() + polygon.corners.first,
+                                          static_cast<std::size_t>(polygon.cornerCount()));
+        for (CornerRecord& corner : own) {
             const PointRecord& point = m_Points[corner.point];
             const int self = static_cast<int>(i);
             corner.baseNormal = smoothed(self, point, angle, cosine, &PolygonRecord::baseNormal);

@@ -39,9 +39,10 @@ int addPolygon(void* data, LWPolID id) {
 } // namespace
 
 CLWObjectDB::CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet, bool allowDiscontinuousUVs,
-                         bool exportDoubleSided)
+                         bool exportDoubleSided, Build build)
     : m_Item(item), m_HostGlobals(hostGlobals), m_PositionSet(positionSet),
-      m_AllowDiscontinuousUVs(allowDiscontinuousUVs), m_ExportDoubleSided(exportDoubleSided) {
+      m_AllowDiscontinuousUVs(allowDiscontinuousUVs), m_ExportDoubleSided(exportDoubleSided),
+      m_KeepFailure(build == Build::kLeaveSnapshotWork) {
     m_pObjects = lookupService<LWObjectInfo>(hostGlobals, LWSVC_OBJECT_INFO);
     if (m_pObjects == nullptr) {
         fail("Couldn't obtain object info global", false);
@@ -52,9 +53,13 @@ CLWObjectDB::CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet
         fail("Couldn't obtain mesh info for");
         return;
     }
-    m_Valid = build();
+    m_Valid = this->build();
     m_pMesh->release(m_pMesh);
     m_pMesh = nullptr;
+    m_SelectedVMap = 0;
+    if (m_Valid && !m_KeepFailure) {
+        smoothCorners();
+    }
 }
 
 bool CLWObjectDB::build() {
@@ -81,7 +86,8 @@ bool CLWObjectDB::build() {
     if (!readSurfaces()) {
         return fail("Couldn't obtain surfaces for");
     }
-    smoothCornerNormals();
+    // The corner normals need nothing the texture look-ups below read, so
+    // they may be left for later.
     buildUVVertices();
     buildFaces();
     return true;
@@ -107,34 +113,51 @@ bool CLWObjectDB::scanPolygons() {
 }
 
 bool CLWObjectDB::resolveCorners() {
-    for (PolygonRecord& polygon : m_Polygons) {
-        const int size = std::max(0, m_pMesh->polSize(m_pMesh, polygon.id));
-        polygon.corners.resize(size);
-        polygon.cornerUVs.resize(size);
-        for (int k = 0; k < size; ++k) {
+    std::size_t total = 0;
+    std::vector<int> sizes(m_Polygons.size());
+    for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
+        sizes[i] = std::max(0, m_pMesh->polSize(m_pMesh, m_Polygons[i].id));
+        total += static_cast<std::size_t>(sizes[i]);
+    }
+    m_Corners.resize(total);
+    m_FaceCorners.resize(total);
+    int first = 0;
+    for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
+        PolygonRecord& polygon = m_Polygons[i];
+        polygon.corners = ListRange{first, sizes[i]};
+        for (int k = 0; k < sizes[i]; ++k) {
             const int point = findPoint(m_pMesh->polVertex(m_pMesh, polygon.id, k));
             if (point < 0) {
                 return false;
             }
-            polygon.corners[k].point = point;
+            m_Corners[static_cast<std::size_t>(first + k)].point = point;
         }
+        first += sizes[i];
     }
     return true;
 }
 
+std::size_t CLWObjectDB::layOutRuns(std::vector<PointRecord>& points, ListRange PointRecord::*range) {
+    int first = 0;
+    for (PointRecord& point : points) {
+        ListRange& run = point.*range;
+        run.first = first;
+        first += run.count;
+        run.count = 0;
+    }
+    return static_cast<std::size_t>(first);
+}
+
 void CLWObjectDB::listPointPolygons() {
-    std::vector<int> counts(m_Points.size(), 0);
-    for (const PolygonRecord& polygon : m_Polygons) {
-        for (const CornerRecord& corner : polygon.corners) {
-            ++counts[corner.point];
-        }
+    // Counted first, so that each point's share is one run of the list.
+    for (const CornerRecord& corner : m_Corners) {
+        ++m_Points[corner.point].polygons.count;
     }
-    for (size_t p = 0; p < m_Points.size(); ++p) {
-        m_Points[p].polygons.reserve(counts[p]);
-    }
-    for (size_t i = 0; i < m_Polygons.size(); ++i) {
-        for (const CornerRecord& corner : m_Polygons[i].corners) {
-            m_Points[corner.point].polygons.push_back(static_cast<int>(i));
+    m_PointPolygons.resize(layOutRuns(m_Points, &PointRecord::polygons));
+    for (std::size_t i = 0; i < m_Polygons.size(); ++i) {
+        for (const CornerRecord& corner : corners(m_Polygons[i])) {
+            ListRange& range = m_Points[corner.point].polygons;
+            m_PointPolygons[static_cast<std::size_t>(range.first + range.count++)] = static_cast<int>(i);
         }
     }
 }
@@ -184,12 +207,12 @@ std::optional<PointWeight> CLWObjectDB::nextWeight(int point, int start, float t
     for (int i = start; i < p.vmapCount(); ++i) {
         // A map lists each point once, so the reference's position is where
         // a search of the map's points would find it.
-        const VMapRef& ref = p.vmapRefs[i];
+        const VMapRef& ref = m_VMapRefs[static_cast<std::size_t>(p.vmapRefs.first + i)];
         const VMapRecord& map = m_VMaps[ref.vmap];
         if (map.type != LWVMAP_WGHT || map.dimension <= 0) {
             continue;
         }
-        const float value = map.values[0][ref.position];
+        const float value = vmapValue(map, ref.position, 0);
         if (value > threshold) {
             // Weights may be negative, so the total can be 0 while a value is
             // not; such a value is left as it is rather than made infinite.
@@ -206,9 +229,26 @@ const char* CLWObjectDB::itemName() const {
     return name ? name : "";
 }
 
-bool CLWObjectDB::fail(const char* message, bool nameItem) {
+void CLWObjectDB::showError(const char* line1, const char* line2) const {
     if (const auto* messages = lookupService<LWMessageFuncs>(m_HostGlobals, LWSVC_MESSAGES)) {
-        messages->error(message, nameItem ? itemName() : "");
+        messages->error(line1, line2);
+    }
+}
+
+void CLWObjectDB::showFailure() {
+    if (!m_FailureLine1.empty()) {
+        showError(m_FailureLine1.c_str(), m_FailureLine2.c_str());
+    }
+    m_FailureLine1.clear();
+    m_FailureLine2.clear();
+}
+
+bool CLWObjectDB::fail(const char* message, bool nameItem) {
+    if (m_KeepFailure) {
+        m_FailureLine1 = message;
+        m_FailureLine2 = nameItem ? itemName() : "";
+    } else {
+        showError(message, nameItem ? itemName() : "");
     }
     m_FileName.clear();
     m_Points.clear();
@@ -220,5 +260,11 @@ bool CLWObjectDB::fail(const char* message, bool nameItem) {
     m_SurfaceUVRecords.clear();
     m_UVVertices.clear();
     m_Faces.clear();
+    m_PointPolygons.clear();
+    m_VMapRefs.clear();
+    m_Corners.clear();
+    m_FaceCorners.clear();
+    m_VMapPoints.clear();
+    m_VMapValues.clear();
     return false;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,23 @@ struct VMapRef {
     int position = 0;
 };
 
+// A record's share of one of the database's flat lists: `count` entries
+// from `first`.
+struct ListRange {
+    int first = 0;
+    int count = 0;
+};
+
 struct PointRecord {
     LWPntID id = 0;
     Vec3f basePosition{};
-    Vec3f otherPosition{};         // after deformation
-    std::vector<int> polygons;     // every polygon using the point, in polygon order, once per use
-    std::vector<VMapRef> vmapRefs; // in map order
-    float totalWeight = 0.0f;      // sum of the point's values in all weight maps
+    Vec3f otherPosition{}; // after deformation
+    ListRange polygons; // in pointPolygons(): every polygon using the point, in polygon order, once per use
+    ListRange vmapRefs; // in vmapRefs(): in map order
+    float totalWeight = 0.0f; // sum of the point's values in all weight maps
 
-    int polygonCount() const { return static_cast<int>(polygons.size()); }
-    int vmapCount() const { return static_cast<int>(vmapRefs.size()); }
+    int polygonCount() const { return polygons.count; }
+    int vmapCount() const { return vmapRefs.count; }
 };
 
 struct CornerRecord {
@@ -47,20 +55,21 @@ struct PolygonRecord {
     int surface = -1; // index into the surfaces, -1 when not found
     Vec3f baseNormal{};
     Vec3f otherNormal{};
-    std::vector<CornerRecord> corners;
-    std::vector<int> cornerUVs; // the UV vertex of each corner
+    // In corners(), and the UV vertex of each corner at the same place in
+    // cornerUVs().
+    ListRange corners;
 
-    int cornerCount() const { return static_cast<int>(corners.size()); }
+    int cornerCount() const { return corners.count; }
 };
 
 struct VMapRecord {
     std::string name;
     LWID type = 0;
     int dimension = 0;
-    std::vector<int> pointIndices;          // the points that carry a value, in point order
-    std::vector<std::vector<float>> values; // `dimension` lists, one value per carrying point
+    ListRange points;   // in vmapPoints(): the points that carry a value, in point order
+    int firstValue = 0; // in vmapValues(): `dimension` values a carrying point, in the same order
 
-    int pointCount() const { return static_cast<int>(pointIndices.size()); }
+    int pointCount() const { return points.count; }
 };
 
 struct UVVertex {
@@ -73,7 +82,7 @@ struct UVVertex {
 
 struct FaceEntry {
     int polygon = 0;
-    std::vector<int> corners; // UV vertices in export order
+    ListRange corners; // in faceCorners(): UV vertices in export order
     bool backSide = false;
 };
 
@@ -91,10 +100,22 @@ public:
     static constexpr int kNormalPositions = 0;
     static constexpr int kTransformedPositions = 1;
 
+    // What the constructor leaves undone. kEverything: nothing. kLeaveSnapshotWork:
+    // the corner normals wait for smoothCorners(), which asks nothing of the
+    // host and so may run on another thread, and a failure's host error waits
+    // for showFailure(), so that it can be shown in the order of the export.
+    enum class Build { kEverything, kLeaveSnapshotWork };
+
     // Builds everything; a failure shows one host error naming the item and
     // leaves an empty, invalid database.
     CLWObjectDB(LWItemID item, GlobalFunc* hostGlobals, int positionSet, bool allowDiscontinuousUVs,
-                bool exportDoubleSided);
+                bool exportDoubleSided, Build build = Build::kEverything);
+
+    // The smoothed normals of every corner (from the polygons' own normals,
+    // the points' polygons and the surfaces' smoothing angles).
+    void smoothCorners();
+    // The host error of a failed build that was kept for later; once.
+    void showFailure();
 
     bool isValid() const { return m_Valid; }
 
@@ -108,6 +129,33 @@ public:
     // The first point-count entries are the points' own, in point order.
     const std::vector<UVVertex>& uvVertices() const { return m_UVVertices; }
     const std::vector<FaceEntry>& faces() const { return m_Faces; }
+
+    // The flat lists the records' ranges index.
+    std::span<const int> pointPolygons(const PointRecord& point) const {
+        return slice(m_PointPolygons, point.polygons);
+    }
+    std::span<const VMapRef> vmapRefs(const PointRecord& point) const {
+        return slice(m_VMapRefs, point.vmapRefs);
+    }
+    std::span<const CornerRecord> corners(const PolygonRecord& polygon) const {
+        return slice(m_Corners, polygon.corners);
+    }
+    // A front face's corners are its polygon's: the same list.
+    std::span<const int> cornerUVs(const PolygonRecord& polygon) const {
+        return slice(m_FaceCorners, polygon.corners);
+    }
+    std::span<const int> faceCorners(const FaceEntry& face) const {
+        return slice(m_FaceCorners, face.corners);
+    }
+    std::span<const int> vmapPoints(const VMapRecord& map) const { return slice(m_VMapPoints, map.points); }
+    // Every value of the map, `dimension` a carrying point.
+    std::span<const float> vmapValues(const VMapRecord& map) const {
+        return slice(m_VMapValues, {map.firstValue, map.pointCount() * map.dimension});
+    }
+    // The value of coordinate `d` of the map's carrying point at `position`.
+    float vmapValue(const VMapRecord& map, int position, int d) const {
+        return m_VMapValues[static_cast<std::size_t>(map.firstValue + position * map.dimension + d)];
+    }
 
     // -1 when the host ID is not among the points.
     int findPoint(LWPntID id) const;
@@ -124,6 +172,15 @@ public:
     UVLookup lookupUV(int point, int positionSet, int polygon) const;
 
 private:
+    template <typename T> static std::span<const T> slice(const std::vector<T>& list, ListRange range) {
+        return {list.data() + range.first, static_cast<std::size_t>(range.count)};
+    }
+
+    // Each point's `range` holds a count: the ranges become consecutive runs
+    // from 0, in point order, with their counts back at 0 for filling.
+    // Answers the length of all runs.
+    static std::size_t layOutRuns(std::vector<PointRecord>& points, ListRange PointRecord::*range);
+
     bool scanPoints();
     bool scanPolygons();
     bool resolveCorners();
@@ -132,7 +189,6 @@ private:
     void computePolygonNormals();
     void readVMaps();
     bool readSurfaces();
-    void smoothCornerNormals();
     void buildUVVertices();
     void buildFaces();
 
@@ -140,6 +196,7 @@ private:
     // Shows the host error (second line: the item's name) and empties the
     // database; answers false for the caller to pass on.
     bool fail(const char* message, bool nameItem = true);
+    void showError(const char* line1, const char* line2) const;
     const char* itemName() const;
 
     LWItemID m_Item = 0;
@@ -149,6 +206,10 @@ private:
     bool m_AllowDiscontinuousUVs = false;
     bool m_ExportDoubleSided = false;
     bool m_Valid = false;
+    bool m_KeepFailure = false;
+    // The host error of a failed build until showFailure() (kLeaveSnapshotWork).
+    std::string m_FailureLine1;
+    std::string m_FailureLine2;
 
     std::vector<PointRecord> m_Points;     // sorted by host ID
     std::vector<PolygonRecord> m_Polygons; // in the host's scan order
@@ -156,6 +217,13 @@ private:
     std::vector<SurfaceRecord> m_Surfaces;
     std::vector<UVVertex> m_UVVertices;
     std::vector<FaceEntry> m_Faces;
+    // The lists behind the records' ranges, each filled once in record order.
+    std::vector<int> m_PointPolygons;
+    std::vector<VMapRef> m_VMapRefs;
+    std::vector<CornerRecord> m_Corners;
+    std::vector<int> m_FaceCorners; // the polygons' corner UVs first, then the back faces'
+    std::vector<int> m_VMapPoints;
+    std::vector<float> m_VMapValues;
 
     // Held while the database is built; texture lookups during the build
     // reuse the mesh instead of asking the host for one per corner.
@@ -170,4 +238,9 @@ private:
     // coordinates), so that a point's own coordinate is not asked again.
     std::vector<LWVMapID> m_SurfaceUVMaps;
     std::vector<int> m_SurfaceUVRecords;
+    // While the database is built: the map last selected on the mesh and the
+    // dimension the host answered, so that the corners of one UV map select
+    // it once rather than once each (0 when no selection is known).
+    mutable LWVMapID m_SelectedVMap = 0;
+    mutable int m_SelectedDimension = -1;
 };

@@ -145,10 +145,10 @@ UVLookup CLWObjectDB::lookupUV(int point, int positionSet, int polygon) const {
         return {};
     }
     const PointRecord& p = m_Points[point];
-    if (p.polygons.empty() || polygon >= static_cast<int>(m_Polygons.size())) {
+    if (p.polygonCount() == 0 || polygon >= static_cast<int>(m_Polygons.size())) {
         return {};
     }
-    const PolygonRecord& face = m_Polygons[polygon >= 0 ? polygon : p.polygons.front()];
+    const PolygonRecord& face = m_Polygons[polygon >= 0 ? polygon : pointPolygons(p).front()];
     if (face.surface < 0) {
         return {};
     }
@@ -190,7 +190,14 @@ UVLookup CLWObjectDB::lookupUV(int point, int positionSet, int polygon) const {
         }
     }
     UVLookup result{0.0, 0.0, false}; // for a point the map has no value for
-    const int dimension = mesh->pntVSelect(mesh, vmap);
+    // While the database is built nothing else selects on its mesh, so a
+    // map selected for the previous corner still is.
+    const bool known = mesh == m_pMesh && m_SelectedVMap == vmap;
+    const int dimension = known ? m_SelectedDimension : mesh->pntVSelect(mesh, vmap);
+    if (mesh == m_pMesh) {
+        m_SelectedVMap = vmap;
+        m_SelectedDimension = dimension;
+    }
     if (dimension < 0) {
         result = {}; // the map is not on this mesh
     } else {
@@ -204,7 +211,7 @@ UVLookup CLWObjectDB::lookupUV(int point, int positionSet, int polygon) const {
         }
         bool found = false;
         if (polygon >= 0) {
-            for (const VMapRef& ref : p.vmapRefs) {
+            for (const VMapRef& ref : vmapRefs(p)) {
                 result.polygonSpecific = result.polygonSpecific || m_VMaps[ref.vmap].type == LWVMAP_TXUV;
             }
             found = mesh->pntVPGet(mesh, p.id, m_Polygons[polygon].id, values) != 0;
@@ -219,10 +226,10 @@ UVLookup CLWObjectDB::lookupUV(int point, int positionSet, int polygon) const {
         } else if (record >= 0) {
             // The point's value as the host gave it when the maps were read;
             // a point the map has none for keeps (0, 0).
-            for (const VMapRef& ref : p.vmapRefs) {
+            for (const VMapRef& ref : vmapRefs(p)) {
                 if (ref.vmap == record) {
-                    result.u = m_VMaps[record].values[0][ref.position];
-                    result.v = m_VMaps[record].values[1][ref.position];
+                    result.u = vmapValue(m_VMaps[record], ref.position, 0);
+                    result.v = vmapValue(m_VMaps[record], ref.position, 1);
                     break;
                 }
             }

@@ -10,10 +10,8 @@ void CLWObjectDB::buildUVVertices() {
         m_UVVertices.push_back(UVVertex{p, p, -1, uv.u, uv.v});
     }
     if (!m_AllowDiscontinuousUVs) {
-        for (PolygonRecord& polygon : m_Polygons) {
-            for (int k = 0; k < polygon.cornerCount(); ++k) {
-                polygon.cornerUVs[k] = polygon.corners[k].point;
-            }
+        for (std::size_t c = 0; c < m_Corners.size(); ++c) {
+            m_FaceCorners[c] = m_Corners[c].point;
         }
         return;
     }
@@ -27,9 +25,10 @@ void CLWObjectDB::buildUVVertices() {
         last[p] = p;
     }
     for (size_t i = 0; i < m_Polygons.size(); ++i) {
-        PolygonRecord& polygon = m_Polygons[i];
+        const PolygonRecord& polygon = m_Polygons[i];
         for (int k = 0; k < polygon.cornerCount(); ++k) {
-            const int p = polygon.corners[k].point;
+            const int corner = polygon.corners.first + k;
+            const int p = m_Corners[corner].point;
             const UVLookup uv = lookupUV(p, m_PositionSet, static_cast<int>(i));
             int chosen = p;
             if (uv.polygonSpecific) {
@@ -48,7 +47,7 @@ void CLWObjectDB::buildUVVertices() {
                     last[p] = chosen;
                 }
             }
-            polygon.cornerUVs[k] = chosen;
+            m_FaceCorners[corner] = chosen;
         }
     }
 }
@@ -56,7 +55,7 @@ void CLWObjectDB::buildUVVertices() {
 void CLWObjectDB::buildFaces() {
     m_Faces.reserve(m_Polygons.size());
     for (size_t i = 0; i < m_Polygons.size(); ++i) {
-        m_Faces.push_back(FaceEntry{static_cast<int>(i), m_Polygons[i].cornerUVs, false});
+        m_Faces.push_back(FaceEntry{static_cast<int>(i), m_Polygons[i].corners, false});
     }
     if (!m_ExportDoubleSided) {
         return;
@@ -70,18 +69,19 @@ void CLWObjectDB::buildFaces() {
             continue;
         }
         const int count = polygon.cornerCount();
-        FaceEntry back{static_cast<int>(i), std::vector<int>(count), true};
+        const int first = static_cast<int>(m_FaceCorners.size());
+        m_FaceCorners.resize(m_FaceCorners.size() + static_cast<std::size_t>(count));
         for (int d = 0; d < count; ++d) {
-            const int front = polygon.cornerUVs[d];
+            const int front = m_FaceCorners[polygon.corners.first + d];
             if (backOf[front] < 0) {
                 const UVVertex& f = m_UVVertices[front];
-                const UVVertex copy{polygon.corners[d].point, static_cast<int>(m_UVVertices.size()), front,
-                                    f.u, f.v};
+                const UVVertex copy{m_Corners[polygon.corners.first + d].point,
+                                    static_cast<int>(m_UVVertices.size()), front, f.u, f.v};
                 backOf[front] = copy.index;
                 m_UVVertices.push_back(copy);
             }
-            back.corners[count - 1 - d] = backOf[front];
+            m_FaceCorners[first + count - 1 - d] = backOf[front];
         }
-        m_Faces.push_back(std::move(back));
+        m_Faces.push_back(FaceEntry{static_cast<int>(i), ListRange{first, count}, true});
     }
 }

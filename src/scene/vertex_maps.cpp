@@ -25,41 +25,46 @@ void CLWObjectDB::readVMaps() {
         if (selected < 0) {
             continue;
         }
-        VMapRecord map{name, type, dimension, {}, std::vector<std::vector<float>>(dimension)};
+        VMapRecord map{name,
+                       type,
+                       dimension,
+                       {static_cast<int>(m_VMapPoints.size()), 0},
+                       static_cast<int>(m_VMapValues.size())};
         for (size_t p = 0; p < m_Points.size(); ++p) {
             values.assign(std::max({dimension, selected, 1}), 0.0f);
             if (m_pMesh->pntVGet(m_pMesh, m_Points[p].id, values.data()) == 0) {
                 continue;
             }
-            map.pointIndices.push_back(static_cast<int>(p));
-            for (int d = 0; d < dimension; ++d) {
-                map.values[d].push_back(values[d]);
-            }
+            m_VMapPoints.push_back(static_cast<int>(p));
+            m_VMapValues.insert(m_VMapValues.end(), values.begin(), values.begin() + dimension);
         }
-        if (!map.pointIndices.empty()) {
+        map.points.count = static_cast<int>(m_VMapPoints.size()) - map.points.first;
+        if (map.points.count > 0) {
             m_VMaps.push_back(std::move(map));
             m_VMapIds.push_back(id);
         }
     }
+    // The maps' selections above leave none the texture look-ups know of.
+    m_SelectedVMap = 0;
 
-    // Each point's references sized once: most points are in every map.
-    std::vector<int> refs(m_Points.size(), 0);
+    // Each point's references counted first, so that its share is one run
+    // of the list.
     for (const VMapRecord& map : m_VMaps) {
-        for (int p : map.pointIndices) {
-            ++refs[p];
+        for (int p : vmapPoints(map)) {
+            ++m_Points[p].vmapRefs.count;
         }
     }
-    for (size_t p = 0; p < m_Points.size(); ++p) {
-        m_Points[p].vmapRefs.reserve(refs[p]);
-    }
+    m_VMapRefs.resize(layOutRuns(m_Points, &PointRecord::vmapRefs));
     for (size_t m = 0; m < m_VMaps.size(); ++m) {
         const VMapRecord& map = m_VMaps[m];
         const bool weight = map.type == LWVMAP_WGHT && map.dimension > 0;
+        const std::span<const int> points = vmapPoints(map);
         for (int position = 0; position < map.pointCount(); ++position) {
-            PointRecord& point = m_Points[map.pointIndices[position]];
-            point.vmapRefs.push_back(VMapRef{static_cast<int>(m), position});
+            PointRecord& point = m_Points[points[position]];
+            m_VMapRefs[static_cast<std::size_t>(point.vmapRefs.first + point.vmapRefs.count++)] =
+                VMapRef{static_cast<int>(m), position};
             if (weight) {
-                point.totalWeight += map.values[0][position];
+                point.totalWeight += vmapValue(map, position, 0);
             }
         }
     }

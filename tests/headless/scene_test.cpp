@@ -267,7 +267,8 @@ TEST_F(SceneTest, VertexMapQueriesSeeValuesSetWhileTheMeshIsOut) {
 
         scene.setVMapValue(box, LWVMAP_TXUV, "uv", c, {0.125f, 0.5f});
         scene.setVMapPolygonValue(box, LWVMAP_TXUV, "uv", b, two, {0.875f, 0.5f});
-        scene.item(box).geometry.vmaps.front().values[a] = {0.0625f, 0.5f};
+        const float changed[] = {0.0625f, 0.5f};
+        scene.item(box).geometry.vmaps.front().set(a, changed, 2);
         EXPECT_EQ(get(c), 0.125f);
         EXPECT_EQ(getOn(b, two), 0.875f);
         EXPECT_EQ(get(a), 0.0625f);

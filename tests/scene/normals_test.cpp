@@ -53,18 +53,18 @@ TEST_F(NormalsTest, ACubeCornerKeepsEachFacesNormalBelowARightAngle) {
     ASSERT_TRUE(kept.isValid());
     for (int i = 0; i < 3; ++i) {
         expectNear(kept.polygons()[i].baseNormal, faces[i]);
-        expectNear(kept.polygons()[i].corners[0].baseNormal, faces[i]);
+        expectNear(kept.corners(kept.polygons()[i])[0].baseNormal, faces[i]);
     }
 
     setSmoothing(91.0f * kDegree);
     const CLWObjectDB smoothed = build();
     const float third = 1.0f / std::sqrt(3.0f), half = 1.0f / std::sqrt(2.0f);
     for (int i = 0; i < 3; ++i) {
-        expectNear(smoothed.polygons()[i].corners[0].baseNormal, {third, third, third});
+        expectNear(smoothed.corners(smoothed.polygons()[i])[0].baseNormal, {third, third, third});
     }
     // (1, 1, 0) lies on the +x and +y faces only.
-    expectNear(smoothed.polygons()[0].corners[3].baseNormal, {half, half, 0});
-    expectNear(smoothed.polygons()[1].corners[1].baseNormal, {half, half, 0});
+    expectNear(smoothed.corners(smoothed.polygons()[0])[3].baseNormal, {half, half, 0});
+    expectNear(smoothed.corners(smoothed.polygons()[1])[1].baseNormal, {half, half, 0});
 }
 
 // Two triangles hinged along the y axis, 10 degrees apart.
@@ -92,16 +92,16 @@ TEST_F(NormalsTest, AGentlyBentPairSmoothsItsSharedCornersWithinTheAngle) {
         const PolygonRecord& second = db.polygons()[1];
         expectNear(first.baseNormal, up);
         expectNear(second.baseNormal, tilted);
-        expectNear(first.corners[0].baseNormal, k.shared0);
-        expectNear(first.corners[2].baseNormal, k.shared0);
-        expectNear(second.corners[0].baseNormal, k.shared1);
-        expectNear(second.corners[1].baseNormal, k.shared1);
+        expectNear(db.corners(first)[0].baseNormal, k.shared0);
+        expectNear(db.corners(first)[2].baseNormal, k.shared0);
+        expectNear(db.corners(second)[0].baseNormal, k.shared1);
+        expectNear(db.corners(second)[1].baseNormal, k.shared1);
         // Corners whose point has no other polygon keep the polygon's normal.
-        expectNear(first.corners[1].baseNormal, up);
-        expectNear(second.corners[2].baseNormal, tilted);
+        expectNear(db.corners(first)[1].baseNormal, up);
+        expectNear(db.corners(second)[2].baseNormal, tilted);
         // Flattened, both triangles face up in the other set.
         expectNear(second.otherNormal, up);
-        expectNear(second.corners[0].otherNormal, up);
+        expectNear(db.corners(second)[0].otherNormal, up);
     }
 }
 
@@ -140,8 +140,8 @@ TEST_F(NormalsTest, ANeighbourCountsExactlyWhenItsAngleIsNotAboveTheSmoothingAng
         const CLWObjectDB db = build();
         ASSERT_TRUE(db.isValid());
         const PolygonRecord& first = db.polygons()[0];
-        EXPECT_EQ(first.corners[0].baseNormal != first.baseNormal, bend <= angle);
-        EXPECT_EQ(first.corners[0].otherNormal != first.otherNormal, fold <= angle);
+        EXPECT_EQ(db.corners(first)[0].baseNormal != first.baseNormal, bend <= angle);
+        EXPECT_EQ(db.corners(first)[0].otherNormal != first.otherNormal, fold <= angle);
     }
 }
 

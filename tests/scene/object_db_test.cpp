@@ -25,6 +25,10 @@ TEST_F(ObjectDBTest, EachFailureShowsOneErrorAndLeavesAnEmptyInvalidDatabase) {
     const LWItemID light = scene.addLight("Sun");
     const LWPntID a = point(0, 0, 0), b = point(1, 0, 0), c = point(0, 1, 0);
     polygon({a, b, c}, "Skin");
+    const auto strayCorner = [&]() -> LWPntID& {
+        headless::Geometry& g = scene.item(object).geometry;
+        return g.cornersOf(g.polygons[0])[1];
+    };
     surface("Skin");
     scene.setVMapValue(object, LWVMAP_WGHT, "thigh", a, {1.0f});
     for (const Case& k : cases) {
@@ -34,13 +38,13 @@ TEST_F(ObjectDBTest, EachFailureShowsOneErrorAndLeavesAnEmptyInvalidDatabase) {
             host.hideService(k.hidden);
         }
         if (k.strayVertex) {
-            scene.item(object).geometry.polygons[0].points[1] = 0x7FFFFFF0u;
+            strayCorner() = 0x7FFFFFF0u;
         }
         const CLWObjectDB db(k.light ? light : object, headless::Host::global(), 0, true, true);
         if (k.hidden) {
             host.showService(k.hidden);
         }
-        scene.item(object).geometry.polygons[0].points[1] = b;
+        strayCorner() = b;
 
         EXPECT_FALSE(db.isValid());
         EXPECT_EQ(errors(), std::vector<std::string>{k.error});
@@ -89,9 +93,9 @@ TEST_F(ObjectDBTest, PointsAreSortedByUnsignedIdWhateverTheScanOrder) {
 
     // Corners name points by index; the pass-1 vertices follow point order.
     const PolygonRecord& p = db.polygons()[0];
-    EXPECT_EQ(p.corners[0].point, 2);
-    EXPECT_EQ(p.corners[1].point, 0);
-    EXPECT_EQ(p.corners[2].point, 1);
+    EXPECT_EQ(db.corners(p)[0].point, 2);
+    EXPECT_EQ(db.corners(p)[1].point, 0);
+    EXPECT_EQ(db.corners(p)[2].point, 1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(db.uvVertices()[i].point, i);
         EXPECT_EQ(db.uvVertices()[i].index, i);
@@ -110,10 +114,10 @@ TEST_F(ObjectDBTest, EveryPointListsItsPolygonsInOrderOncePerUse) {
     EXPECT_EQ(db.polygons()[0].id, first);
     EXPECT_EQ(db.polygons()[1].id, twice);
     EXPECT_EQ(db.polygons()[1].cornerCount(), 4);
-    EXPECT_EQ(db.points()[0].polygons, (std::vector<int>{0, 2}));
-    EXPECT_EQ(db.points()[1].polygons, (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(db.points()[2].polygons, (std::vector<int>{0, 1}));
-    EXPECT_EQ(db.points()[3].polygons, (std::vector<int>{1, 2}));
+    EXPECT_EQ(listOf(db.pointPolygons(db.points()[0])), (std::vector<int>{0, 2}));
+    EXPECT_EQ(listOf(db.pointPolygons(db.points()[1])), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(listOf(db.pointPolygons(db.points()[2])), (std::vector<int>{0, 1}));
+    EXPECT_EQ(listOf(db.pointPolygons(db.points()[3])), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ObjectDBTest, AnObjectWithoutPolygonsHasPointsAndOneUVVertexEachButNoFaces) {
@@ -152,22 +156,24 @@ TEST_F(ObjectDBTest, KeepsTheMapsThisObjectCarriesWithEachPointsReferences) {
     EXPECT_EQ(thigh.name, "thigh");
     EXPECT_EQ(thigh.type, LWVMAP_WGHT);
     EXPECT_EQ(thigh.dimension, 1);
-    EXPECT_EQ(thigh.pointIndices, (std::vector<int>{0, 1}));
-    EXPECT_EQ(thigh.values, (std::vector<std::vector<float>>{{0.25f, 0.5f}}));
+    EXPECT_EQ(listOf(db.vmapPoints(thigh)), (std::vector<int>{0, 1}));
+    EXPECT_EQ(listOf(db.vmapValues(thigh)), (std::vector<float>{0.25f, 0.5f}));
     EXPECT_EQ(db.vmaps()[1].name, "shin");
     const VMapRecord& uv = db.vmaps()[2];
     EXPECT_EQ(uv.type, LWVMAP_TXUV);
-    EXPECT_EQ(uv.pointIndices, (std::vector<int>{1, 2}));
-    EXPECT_EQ(uv.values, (std::vector<std::vector<float>>{{0.25f, 0.75f}, {1.0f, 0.5f}}));
+    EXPECT_EQ(listOf(db.vmapPoints(uv)), (std::vector<int>{1, 2}));
+    // Point by point: b = (0.25, 1), c = (0.75, 0.5).
+    EXPECT_EQ(listOf(db.vmapValues(uv)), (std::vector<float>{0.25f, 1.0f, 0.75f, 0.5f}));
+    EXPECT_EQ(db.vmapValue(uv, 1, 0), 0.75f);
 
     const PointRecord& pb = db.points()[1];
     ASSERT_EQ(pb.vmapCount(), 3);
-    EXPECT_EQ(pb.vmapRefs[0].vmap, 0);
-    EXPECT_EQ(pb.vmapRefs[0].position, 1);
-    EXPECT_EQ(pb.vmapRefs[1].vmap, 1);
-    EXPECT_EQ(pb.vmapRefs[1].position, 0);
-    EXPECT_EQ(pb.vmapRefs[2].vmap, 2);
-    EXPECT_EQ(pb.vmapRefs[2].position, 0);
+    EXPECT_EQ(db.vmapRefs(pb)[0].vmap, 0);
+    EXPECT_EQ(db.vmapRefs(pb)[0].position, 1);
+    EXPECT_EQ(db.vmapRefs(pb)[1].vmap, 1);
+    EXPECT_EQ(db.vmapRefs(pb)[1].position, 0);
+    EXPECT_EQ(db.vmapRefs(pb)[2].vmap, 2);
+    EXPECT_EQ(db.vmapRefs(pb)[2].position, 0);
     EXPECT_EQ(pb.totalWeight, 0.625f);
     EXPECT_EQ(db.points()[2].totalWeight, 0.0f);
 

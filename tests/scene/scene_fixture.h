@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ protected:
 };
 
 // A vertex of a point with a coordinate the host gave in single precision.
+// A list the database hands out as a view, as a vector for comparisons.
+template <typename T> std::vector<T> listOf(std::span<const T> view) {
+    return {view.begin(), view.end()};
+}
+
 inline void expectUV(const UVVertex& vertex, int point, float u, float v) {
     EXPECT_EQ(vertex.point, point);
     EXPECT_EQ(vertex.u, static_cast<double>(u));

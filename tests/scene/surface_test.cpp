@@ -87,8 +87,8 @@ TEST_F(SurfaceTest, APolygonOfAnUnknownSurfaceIsPlain) {
     ASSERT_TRUE(db.isValid());
     const PolygonRecord& unknown = db.polygons()[0];
     EXPECT_EQ(unknown.surface, -1);
-    EXPECT_EQ(unknown.corners[0].baseNormal, unknown.baseNormal); // b, shared with the smoothed one
-    EXPECT_NE(db.polygons()[1].corners[1].baseNormal, db.polygons()[1].baseNormal);
+    EXPECT_EQ(db.corners(unknown)[0].baseNormal, unknown.baseNormal); // b, shared with the smoothed one
+    EXPECT_NE(db.corners(db.polygons()[1])[1].baseNormal, db.polygons()[1].baseNormal);
     ASSERT_EQ(db.faces().size(), 3u);
     EXPECT_EQ(db.faces()[2].polygon, 1);
     // d lies on the unknown polygon only; a and b are first used by it too.
@@ -161,7 +161,7 @@ TEST_F(SurfaceTest, APlanarImageFollowsTheChosenPositionSet) {
     // A projected coordinate is the point's own: the second polygon's other
     // projection does not split a or b.
     EXPECT_EQ(normal.uvVertices().size(), 4u);
-    EXPECT_EQ(normal.polygons()[1].cornerUVs, (std::vector<int>{1, 0, 3}));
+    EXPECT_EQ(listOf(normal.cornerUVs(normal.polygons()[1])), (std::vector<int>{1, 0, 3}));
 }
 
 // A cubic image takes the planar row of each face's dominant axis, so a
@@ -186,9 +186,9 @@ TEST_F(SurfaceTest, ACubicImageProjectsEachFaceAlongItsOwnAxis) {
     for (const Expected& e : shared) {
         const int p = split.findPoint(e.point);
         const int kx = e.point == o ? 0 : 3, ky = e.point == o ? 0 : 1;
-        EXPECT_EQ(xFace.cornerUVs[kx], p); // the first face gave the point's own vertex
-        const UVVertex& x = split.uvVertices()[xFace.cornerUVs[kx]];
-        const UVVertex& y = split.uvVertices()[yFace.cornerUVs[ky]];
+        EXPECT_EQ(split.cornerUVs(xFace)[kx], p); // the first face gave the point's own vertex
+        const UVVertex& x = split.uvVertices()[split.cornerUVs(xFace)[kx]];
+        const UVVertex& y = split.uvVertices()[split.cornerUVs(yFace)[ky]];
         EXPECT_DOUBLE_EQ(x.u, e.onX[0]);
         EXPECT_DOUBLE_EQ(x.v, e.onX[1]);
         EXPECT_EQ(y.point, p);
@@ -202,7 +202,7 @@ TEST_F(SurfaceTest, ACubicImageProjectsEachFaceAlongItsOwnAxis) {
     // Without discontinuous coordinates a point keeps its first face's.
     const CLWObjectDB joined = build(0, false, false);
     EXPECT_EQ(joined.uvVertices().size(), 10u);
-    EXPECT_EQ(joined.polygons()[1].cornerUVs[0], joined.findPoint(o));
+    EXPECT_EQ(joined.cornerUVs(joined.polygons()[1])[0], joined.findPoint(o));
     EXPECT_DOUBLE_EQ(joined.uvVertices()[joined.findPoint(o)].u, 0.625);
 }
 

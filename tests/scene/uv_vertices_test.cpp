@@ -9,7 +9,8 @@ using UVVerticesTest = SceneFixture;
 std::vector<int> cornerUVs(const CLWObjectDB& db) {
     std::vector<int> all;
     for (const PolygonRecord& p : db.polygons()) {
-        all.insert(all.end(), p.cornerUVs.begin(), p.cornerUVs.end());
+        const std::span<const int> uvs = db.cornerUVs(p);
+        all.insert(all.end(), uvs.begin(), uvs.end());
     }
     return all;
 }
@@ -21,9 +22,9 @@ void expectFrontFacesFollowTheirPolygons(const CLWObjectDB& db) {
             continue;
         }
         const PolygonRecord& p = db.polygons()[f.polygon];
-        ASSERT_EQ(f.corners, p.cornerUVs);
+        ASSERT_EQ(listOf(db.faceCorners(f)), listOf(db.cornerUVs(p)));
         for (int k = 0; k < p.cornerCount(); ++k) {
-            EXPECT_EQ(db.uvVertices()[f.corners[k]].point, p.corners[k].point);
+            EXPECT_EQ(db.uvVertices()[db.faceCorners(f)[k]].point, db.corners(p)[k].point);
         }
     }
 }
@@ -93,9 +94,9 @@ TEST_F(DoubleSidedTest, BackFacesRunBackwardsAndShareTheCopyOfASharedFrontVertex
     const FaceEntry& back2 = db.faces()[4];
     EXPECT_TRUE(back1.backSide);
     EXPECT_EQ(back1.polygon, 0);
-    EXPECT_EQ(back1.corners, (std::vector<int>{6, 5, 4})); // r', q', p'
+    EXPECT_EQ(listOf(db.faceCorners(back1)), (std::vector<int>{6, 5, 4})); // r', q', p'
     EXPECT_EQ(back2.polygon, 1);
-    EXPECT_EQ(back2.corners, (std::vector<int>{7, 4, 5})); // s', p', q'
+    EXPECT_EQ(listOf(db.faceCorners(back2)), (std::vector<int>{7, 4, 5})); // s', p', q'
     const int sources[] = {0, 1, 2, 3};
     for (int i = 4; i < 8; ++i) {
         const UVVertex& copy = db.uvVertices()[i];
@@ -126,8 +127,8 @@ TEST_F(DoubleSidedTest, EachFrontVertexOfAPointGetsItsOwnBackCopy) {
     const CLWObjectDB db = build(0, true, true);
     ASSERT_TRUE(db.isValid());
     ASSERT_EQ(db.uvVertices().size(), 10u);
-    EXPECT_EQ(db.faces()[2].corners, (std::vector<int>{7, 6, 5}));
-    EXPECT_EQ(db.faces()[3].corners, (std::vector<int>{9, 8, 6}));
+    EXPECT_EQ(listOf(db.faceCorners(db.faces()[2])), (std::vector<int>{7, 6, 5}));
+    EXPECT_EQ(listOf(db.faceCorners(db.faces()[3])), (std::vector<int>{9, 8, 6}));
     EXPECT_EQ(db.uvVertices()[8].source, 4);
     expectUV(db.uvVertices()[8], 0, 0.8f, 0.8f);
     EXPECT_EQ(db.uvVertices()[5].source, 0);

@@ -37,7 +37,8 @@ TEST_F(ObjectWriterTest, AnObjectComesBackWithEverythingTheSceneKeepsOfIt) {
     const LWPolID quad = scene.addPolygon(lamp, {p[0], p[1], p[4], p[3]}, "Brass");
     scene.addPolygon(lamp, {p[1], p[2], p[5]}, "Glass");
     scene.addPolygon(lamp, {p[2], p[5]}, "");
-    scene.item(lamp).geometry.polygons[1].part = "Shade";
+    headless::Geometry& lampGeometry = scene.item(lamp).geometry;
+    lampGeometry.polygons[1].part = lampGeometry.tagIndex("Shade");
     for (int i = 0; i < 6; ++i) {
         scene.setVMapValue(lamp, LWVMAP_TXUV, "uv", p[i], {0.1f * i, 1.0f - 0.1f * i});
         if (i < 3)

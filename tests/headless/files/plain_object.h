@@ -61,16 +61,22 @@ inline Plain plain(const headless::Scene& scene, LWItemID object) {
     for (const auto& polygon : g.polygons) {
         polygonAt[polygon.id] = p.polygons.size();
         std::vector<size_t> corners;
-        for (LWPntID id : polygon.points)
+        for (LWPntID id : g.cornersOf(polygon))
             corners.push_back(pointAt.at(id));
-        p.polygons.emplace_back(corners, polygon.surface);
-        p.parts.push_back(polygon.part);
+        p.polygons.emplace_back(corners, g.surfaceOf(polygon));
+        p.parts.push_back(g.partOf(polygon));
     }
     for (const auto& map : g.vmaps) {
-        for (const auto& [point, values] : map.values)
-            p.values[{map.type, map.name}][pointAt.at(point)] = values;
-        for (const auto& [key, values] : map.polygonValues)
-            p.corners[{map.type, map.name}][{pointAt.at(key.first), polygonAt.at(key.second)}] = values;
+        for (size_t v = 0; v < map.points().size(); ++v) {
+            const auto values = map.valuesAt(v);
+            p.values[{map.type, map.name}][pointAt.at(map.points()[v])].assign(values.begin(), values.end());
+        }
+        for (size_t v = 0; v < map.corners().size(); ++v) {
+            const headless::Corner& corner = map.corners()[v];
+            const auto values = map.cornerValuesAt(v);
+            p.corners[{map.type, map.name}][{pointAt.at(corner.point), polygonAt.at(corner.polygon)}].assign(
+                values.begin(), values.end());
+        }
     }
     for (const auto& s : scene.surfaces) {
         if (s.objectFile != item.fileName)

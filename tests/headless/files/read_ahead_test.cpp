@@ -31,14 +31,14 @@ std::string digest(const headless::Scene& scene, const headless::files::SceneLoa
         for (const headless::Point& p : item.geometry.points)
             out << " p" << p.id << ':' << p.base[0] << ',' << p.base[1] << ',' << p.base[2];
         for (const headless::Polygon& p : item.geometry.polygons) {
-            out << "\n f" << p.id << ' ' << p.surface << ' ' << p.part;
-            for (LWPntID point : p.points)
+            out << "\n f" << p.id << ' ' << item.geometry.surfaceOf(p) << ' ' << item.geometry.partOf(p);
+            for (LWPntID point : item.geometry.cornersOf(p))
                 out << ' ' << point;
         }
         for (const headless::VMap& map : item.geometry.vmaps) {
             out << "\n m " << map.type << ' ' << map.name << ' ' << map.dimension;
-            for (const auto& [point, values] : map.values)
-                out << ' ' << point << '=' << values.front();
+            for (size_t v = 0; v < map.points().size(); ++v)
+                out << ' ' << map.points()[v] << '=' << map.valuesAt(v).front();
         }
         out << '\n';
     }
@@ -111,14 +111,14 @@ protected:
         for (size_t t = 0; t < g.polygons.size(); ++t) {
             const headless::Polygon& polygon = g.polygons[t];
             EXPECT_EQ(polygon.id, g.points.back().id + 1 + t) << item.name;
-            ASSERT_EQ(polygon.points.size(), 3u);
+            ASSERT_EQ(polygon.cornerCount, 3u);
             for (size_t k = 0; k < 3; ++k) {
                 const headless::Point& point = g.points[3 * t + k];
-                EXPECT_EQ(polygon.points[k], point.id) << item.name << " triangle " << t;
+                EXPECT_EQ(g.cornersOf(polygon)[k], point.id) << item.name << " triangle " << t;
                 EXPECT_EQ(point.base, (headless::FVec3{float(t), float(k), float(g.polygons.size())}));
-                const auto value = weights.values.find(point.id);
-                ASSERT_NE(value, weights.values.end()) << item.name;
-                EXPECT_EQ(value->second, std::vector<float>{0.25f * float(k)}) << item.name;
+                const size_t value = weights.find(point.id);
+                ASSERT_NE(value, headless::VMap::npos) << item.name;
+                EXPECT_EQ(weights.valuesAt(value)[0], 0.25f * float(k)) << item.name;
             }
         }
     }

@@ -258,11 +258,15 @@ TEST(Lwo2Reader, MergesVertexMapChunksOfOneNameWithTheLaterValueWinning) {
         vmap("WGHT", "w", {{1, 0.9f}, {2, 0.3f}}),
         chunk("VMPA", B().u4(0).u4(6)),
         vmap("PICK", "sel", {{2, 0}}, 0),
+        // Out of point order within one chunk, a point repeated.
+        vmap("WGHT", "mixed", {{1, 0.5f}, {2, 0.6f}, {0, 0.1f}, {2, 0.7f}, {1, 0.2f}}),
     });
     const ReadResult r = read(file);
     ASSERT_TRUE(r.ok()) << r.error;
     const Layer& layer = r.object.layers.at(0);
-    ASSERT_EQ(layer.vertexMaps.size(), 2u);
+    ASSERT_EQ(layer.vertexMaps.size(), 3u);
+    EXPECT_EQ(layer.vertexMaps[2].points, (std::vector<uint32_t>{1, 2, 0}));
+    EXPECT_EQ(layer.vertexMaps[2].values, (std::vector<float>{0.2f, 0.7f, 0.1f}));
     const VertexMap& w = layer.vertexMaps[0];
     EXPECT_EQ(w.points, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(w.values, (std::vector<float>{0.1f, 0.9f, 0.3f}));
