@@ -1,0 +1,163 @@
+// The table-driven functions give the same bits as the full series they
+// were sped up from, over the arguments scenes give them and the edges of
+// the tables and the reduction.
+#include "numeric/trig.h"
+#include "trig_full_series.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::uint64_t bitsOf(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Counts and reports the arguments where the two disagree (NaNs agree with
+// NaNs).
+class Agreement {
+public:
+    template <typename Fast, typename Full>
+    void check(const char* name, Fast fast, Full full, double x, double y = 0.0) {
+        const double a = fast(x, y), b = full(x, y);
+        if (bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b))) {
+            return;
+        }
+        if (++mismatches_ <= 10) {
+            ADD_FAILURE() << name << "(" << std::hexfloat << x << ", " << y << "): " << a << " != " << b;
+        }
+    }
+    int mismatches() const { return mismatches_; }
+
+private:
+    int mismatches_ = 0;
+};
+
+double sinOf(double x, double) {
+    return numeric::sin(x);
+}
+double fullSinOf(double x, double) {
+    return numeric::full_series::sin(x);
+}
+double cosOf(double x, double) {
+    return numeric::cos(x);
+}
+double fullCosOf(double x, double) {
+    return numeric::full_series::cos(x);
+}
+double asinOf(double x, double) {
+    return numeric::asin(x);
+}
+double fullAsinOf(double x, double) {
+    return numeric::full_series::asin(x);
+}
+double acosOf(double x, double) {
+    return numeric::acos(x);
+}
+double fullAcosOf(double x, double) {
+    return numeric::full_series::acos(x);
+}
+
+void checkCircle(Agreement& agree, double x) {
+    agree.check("sin", sinOf, fullSinOf, x);
+    agree.check("cos", cosOf, fullCosOf, x);
+}
+
+// Arguments near a point, a few units in the last place either way.
+std::vector<double> around(double p, int units) {
+    std::vector<double> out{p};
+    double up = p, down = p;
+    for (int i = 0; i < units; ++i) {
+        up = std::nextafter(up, INFINITY);
+        down = std::nextafter(down, -INFINITY);
+        out.push_back(up);
+        out.push_back(down);
+    }
+    return out;
+}
+
+TEST(TrigTables, SineAndCosineAgreeWithTheFullSeries) {
+    Agreement agree;
+    std::mt19937_64 random(20261225);
+    // Angles of a few turns either way, and out to the reduction's edge.
+    std::uniform_real_distribution<double> turns(-8 * M_PI, 8 * M_PI);
+    std::uniform_real_distribution<double> exponent(-40.0, 30.0);
+    for (int i = 0; i < 300000; ++i) {
+        checkCircle(agree, turns(random));
+        const double wide = std::exp2(exponent(random));
+        checkCircle(agree, i % 2 ? wide : -wide);
+    }
+    for (double edge : {0x1p30, -0x1p30, std::nextafter(0x1p30, 0.0), std::nextafter(0x1p30, INFINITY)}) {
+        checkCircle(agree, edge);
+    }
+    // Near multiples of π/4 (the quadrants' edges) and near the table's
+    // points, inside the first quadrant and a few turns on.
+    const double step = M_PI / 4 / 256;
+    std::uniform_int_distribution<int> quarter(-40, 40);
+    std::uniform_int_distribution<int> point(0, 256);
+    std::uniform_real_distribution<double> jitter(-1e-9, 1e-9);
+    for (int i = 0; i < 20000; ++i) {
+        const double q = quarter(random) * (M_PI / 4);
+        for (double x : around(q, 2)) {
+            checkCircle(agree, x);
+        }
+        const double p = point(random) * step + (i % 3 == 0 ? step / 2 : 0.0);
+        for (double x : around(p, 2)) {
+            checkCircle(agree, x);
+            checkCircle(agree, x + q * 2);
+        }
+        checkCircle(agree, p + jitter(random));
+    }
+    // Tiny, subnormal and zero arguments.
+    for (double x : {0.0, -0.0, std::numeric_limits<double>::denorm_min(), -0x1p-1060, 0x1p-1022, 0x1.8p-900,
+                     0x1p-500, 0x1p-30, -0x1p-27}) {
+        checkCircle(agree, x);
+    }
+    EXPECT_EQ(agree.mismatches(), 0);
+}
+
+TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
+    Agreement agree;
+    std::mt19937_64 random(12252026);
+    // The arc sine and cosine's domain, densely, and near its ends.
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 300000; ++i) {
+        const double x = unit(random);
+        agree.check("asin", asinOf, fullAsinOf, x);
+        agree.check("acos", acosOf, fullAcosOf, x);
+    }
+    for (double end : {1.0, -1.0, 0.0}) {
+        for (double x : around(end, 200)) {
+            agree.check("asin", asinOf, fullAsinOf, x);
+            agree.check("acos", acosOf, fullAcosOf, x);
+        }
+    }
+    // The arc tangent of every sign and size combination, and of ratios on
+    // and around its table's points.
+    std::uniform_real_distribution<double> exponent(-60.0, 60.0);
+    std::uniform_int_distribution<int> point(0, 1024);
+    std::uniform_real_distribution<double> jitter(-1e-7, 1e-7);
+    const auto atan2Of = [](double y, double x) { return numeric::atan2(y, x); };
+    const auto fullAtan2Of = [](double y, double x) { return numeric::full_series::atan2(y, x); };
+    for (int i = 0; i < 200000; ++i) {
+        const double y = std::exp2(exponent(random)) * (i & 1 ? -1 : 1);
+        const double x = std::exp2(exponent(random) / 8) * (i & 2 ? -1 : 1);
+        agree.check("atan2", atan2Of, fullAtan2Of, y, x);
+        agree.check("atan2", atan2Of, fullAtan2Of, x, y);
+        const double ratio = point(random) / 1024.0 + (i % 5 == 0 ? 0.5 / 1024 : jitter(random));
+        const double scale = 1.0 + unit(random);
+        agree.check("atan2", atan2Of, fullAtan2Of, ratio * scale, scale * (i & 4 ? -1 : 1));
+        agree.check("atan2", atan2Of, fullAtan2Of, scale * (i & 8 ? -1 : 1), ratio * scale);
+    }
+    EXPECT_EQ(agree.mismatches(), 0);
+}
+
+} // namespace
