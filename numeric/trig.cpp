@@ -186,21 +186,23 @@ constexpr double kReductionLimit = 0x1p30;
 // same double (see roundedAsFullSeries below), so it is the full series'.
 //
 // r = a + b with a the nearest of kCircleSteps + 1 points over [0, π/4] and
-// |b| <= π/(8·kCircleSteps) < 2^-9.35, z = b² < 2^-18.7, so
+// |b| <= π/(8·kCircleSteps) < 2^-9.34, z = b² < 2^-18.68, so
 //     sin r = sin a·cos b + cos a·sin b,  cos r = cos a·cos b - sin a·sin b
 // with sin a, cos a from the full series once, and
-//     sin b = b·(1 - z·(1/6 - t)),  t = z·(1/120 - z/5040)
-//     cos b = 1 - z·(1/2 - t'),     t' = z·(1/24 - z/720)
-// The first terms left out, b^9/9! and b^8/8!, are below 2^-93 and 2^-90 of
-// the result; t < 2^-25.6 and t' < 2^-23.3 are summed in double, whose
-// errors (2^-77 and 2^-75) are scaled down by z again. Likewise t = c + (t -
-// c) with c the nearest multiple of 1/kArcSteps: atan t = atan c + atan u,
-// u = (t - c)/(1 + t·c), |u| <= 2^-11, u2 = u², and
-//     atan u = u·(1 - u2·(1/3 - s)),  s = u2·(1/5 - u2/7)
-// leaves out u^9/9 < 2^-91 of u, s < 2^-24.3 in double (error 2^-76, times
-// u2 < 2^-22). The dozen double-double operations add some 2^-100, and no
-// sum cancels more than a factor 3 (b and u are at most half of a and c; a
-// cosine is at least 0.7): the table path is within 2^-89 of the exact value.
+//     sin b = b·(1 - z·(1/6 - t)),  t = z·(1/120 - z·(1/5040 - z/9!))
+//     cos b = 1 - z·(1/2 - t'),     t' = z·(1/24 - z·(1/720 - z/8!))
+// The first terms left out, b^11/11! and b^10/10!, are below 2^-115 of the
+// result. t < 2^-25.5 and t' < 2^-23.2 are summed in double, whose errors
+// (under 2^-76 and 2^-74, from the rounding of t, t', z and the
+// coefficients) are scaled down by z again: below 2^-92. Likewise t = c +
+// (t - c) with c the nearest multiple of 1/kArcSteps: atan t = atan c +
+// atan u, u = (t - c)/(1 + t·c), |u| <= 2^-11, u2 = u², and
+//     atan u = u·(1 - u2·(1/3 - s)),  s = u2·(1/5 - u2·(1/7 - u2/9))
+// leaves out u^11/11 < 2^-113 of u, s < 2^-24.3 in double (error under
+// 2^-75, times u2 < 2^-22). The dozen double-double operations add some
+// 2^-100, and no sum cancels more than a factor 3 (b and u are at most half
+// of a and c; a cosine is at least 0.7): the table path is within 2^-90 of
+// the exact value.
 constexpr int kCircleSteps = 256;
 constexpr double kCircleStep = 0x1.921fb54442d18p-1 / kCircleSteps; // π/4 / 256, exact
 constexpr int kArcSteps = 1024;
@@ -242,8 +244,8 @@ Split split(DD s) {
     const int j = std::min(kCircleSteps, static_cast<int>(std::nearbyint(s.hi * (1.0 / kCircleStep))));
     const DD b = s - DD{table.point[j]};
     const DD z = b * b;
-    const double t = z.hi * (1.0 / 120 - z.hi * (1.0 / 5040));
-    const double tc = z.hi * (1.0 / 24 - z.hi * (1.0 / 720));
+    const double t = z.hi * (1.0 / 120 - z.hi * (1.0 / 5040 - z.hi * (1.0 / 362880)));
+    const double tc = z.hi * (1.0 / 24 - z.hi * (1.0 / 720 - z.hi * (1.0 / 40320)));
     const DD sineB = b * (DD{1.0} - z * (kSixth - DD{t}));
     const DD cosineB = DD{1.0} - z * twoSum(0.5, -tc);
     return {table.sine[j], table.cosine[j], sineB, cosineB};
@@ -283,7 +285,7 @@ DD arcTangentOfRatio(DD y, DD x, Method m) {
     const DD c{static_cast<double>(j) / kArcSteps};
     const DD u = (t - c) / (DD{1.0} + t * c);
     const DD u2 = u * u;
-    const double tail = u2.hi * (1.0 / 5 - u2.hi * (1.0 / 7));
+    const double tail = u2.hi * (1.0 / 5 - u2.hi * (1.0 / 7 - u2.hi * (1.0 / 9)));
     return arcTable()[j] + u * (DD{1.0} - u2 * (kThird - DD{tail}));
 }
 
@@ -313,8 +315,8 @@ DD complement(double x) {
     return squareRoot(DD{1.0} - twoProduct(x, x));
 }
 
-// The table path is within 2^-89 of the exact value and the full series
-// within 2^-98, so they are within 2^-88 of each other. Where everything
+// The table path is within 2^-90 of the exact value and the full series
+// within 2^-98, so they are within 2^-89 of each other. Where everything
 // within 2^-86 of the table's result rounds to the same double, that double
 // is also the full series' (rounding is monotone); elsewhere, about once in
 // 2^33, and for results too small for that margin, the full series answers.
@@ -444,6 +446,40 @@ double asin(double x) {
 }
 double acos(double x) {
     return acosBy(x, Method::kFullSeries);
+}
+
+double tableDeviation(Function f, double a, double b) {
+    const auto relative = [](DD table, DD full) { return std::fabs((table - full).hi) / std::fabs(full.hi); };
+    switch (f) {
+    case Function::kSin:
+    case Function::kCos: {
+        if (a == 0.0 || !(std::fabs(a) <= kReductionLimit)) {
+            return 0.0;
+        }
+        const Reduced v = reduce(a);
+        const int q = f == Function::kSin ? 0 : 1;
+        return relative(onCircle(v, q, Method::kTable), onCircle(v, q, Method::kFullSeries));
+    }
+    case Function::kAsin:
+        if (a == 0.0 || !(std::fabs(a) <= 1.0)) {
+            return 0.0;
+        }
+        return relative(angleOf(DD{std::fabs(a)}, complement(a), Method::kTable),
+                        angleOf(DD{std::fabs(a)}, complement(a), Method::kFullSeries));
+    case Function::kAcos:
+        if (a == 1.0 || !(std::fabs(a) <= 1.0)) {
+            return 0.0;
+        }
+        return relative(angleOf(complement(a), DD{a}, Method::kTable),
+                        angleOf(complement(a), DD{a}, Method::kFullSeries));
+    case Function::kAtan2:
+        if (a == 0.0 || b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) {
+            return 0.0;
+        }
+        return relative(angleOf(DD{std::fabs(a)}, DD{b}, Method::kTable),
+                        angleOf(DD{std::fabs(a)}, DD{b}, Method::kFullSeries));
+    }
+    return 0.0;
 }
 
 } // namespace full_series

@@ -12,4 +12,12 @@ double asin(double x);
 double acos(double x);
 double atan2(double y, double x);
 
+// How far the double-double result the tables give is from the full
+// series', relative to it, before rounding (a is y for the arc tangent, b
+// its x); 0 where the tables are not used. The tables' results are rounded
+// only where nothing within 2^-86 of them rounds otherwise, which holds the
+// returned bits to the full series' only while this stays below 2^-88.
+enum class Function { kSin, kCos, kAsin, kAcos, kAtan2 };
+double tableDeviation(Function f, double a, double b = 0.0);
+
 } // namespace numeric::full_series

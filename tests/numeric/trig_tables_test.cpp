@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,24 +22,36 @@ std::uint64_t bitsOf(double x) {
     return b;
 }
 
+using numeric::full_series::Function;
+
 // Counts and reports the arguments where the two disagree (NaNs agree with
-// NaNs).
+// NaNs), and keeps the largest deviation of the tables' unrounded result
+// from the full series': equal bits over these arguments alone show little,
+// as only an error near 2^-60 would reach a rounding boundary among a
+// million of them, but the deviation must stay below the margin the
+// rounding relies on for every argument.
 class Agreement {
 public:
     template <typename Fast, typename Full>
-    void check(const char* name, Fast fast, Full full, double x, double y = 0.0) {
+    void check(Function f, Fast fast, Full full, double x, double y = 0.0) {
+        largestDeviation_ = std::max(largestDeviation_, numeric::full_series::tableDeviation(f, x, y));
         const double a = fast(x, y), b = full(x, y);
         if (bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b))) {
             return;
         }
         if (++mismatches_ <= 10) {
-            ADD_FAILURE() << name << "(" << std::hexfloat << x << ", " << y << "): " << a << " != " << b;
+            ADD_FAILURE() << "function " << static_cast<int>(f) << " (" << std::hexfloat << x << ", " << y
+                          << "): " << a << " != " << b;
         }
     }
-    int mismatches() const { return mismatches_; }
+    void expectSound() const {
+        EXPECT_EQ(mismatches_, 0);
+        EXPECT_LT(largestDeviation_, 0x1p-88) << std::hexfloat << largestDeviation_;
+    }
 
 private:
     int mismatches_ = 0;
+    double largestDeviation_ = 0.0;
 };
 
 double sinOf(double x, double) {
@@ -67,8 +80,8 @@ double fullAcosOf(double x, double) {
 }
 
 void checkCircle(Agreement& agree, double x) {
-    agree.check("sin", sinOf, fullSinOf, x);
-    agree.check("cos", cosOf, fullCosOf, x);
+    agree.check(Function::kSin, sinOf, fullSinOf, x);
+    agree.check(Function::kCos, cosOf, fullCosOf, x);
 }
 
 // Arguments near a point, a few units in the last place either way.
@@ -121,7 +134,7 @@ TEST(TrigTables, SineAndCosineAgreeWithTheFullSeries) {
                      0x1p-500, 0x1p-30, -0x1p-27}) {
         checkCircle(agree, x);
     }
-    EXPECT_EQ(agree.mismatches(), 0);
+    agree.expectSound();
 }
 
 TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
@@ -131,13 +144,13 @@ TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int i = 0; i < 300000; ++i) {
         const double x = unit(random);
-        agree.check("asin", asinOf, fullAsinOf, x);
-        agree.check("acos", acosOf, fullAcosOf, x);
+        agree.check(Function::kAsin, asinOf, fullAsinOf, x);
+        agree.check(Function::kAcos, acosOf, fullAcosOf, x);
     }
     for (double end : {1.0, -1.0, 0.0}) {
         for (double x : around(end, 200)) {
-            agree.check("asin", asinOf, fullAsinOf, x);
-            agree.check("acos", acosOf, fullAcosOf, x);
+            agree.check(Function::kAsin, asinOf, fullAsinOf, x);
+            agree.check(Function::kAcos, acosOf, fullAcosOf, x);
         }
     }
     // The arc tangent of every sign and size combination, and of ratios on
@@ -150,14 +163,14 @@ TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
     for (int i = 0; i < 200000; ++i) {
         const double y = std::exp2(exponent(random)) * (i & 1 ? -1 : 1);
         const double x = std::exp2(exponent(random) / 8) * (i & 2 ? -1 : 1);
-        agree.check("atan2", atan2Of, fullAtan2Of, y, x);
-        agree.check("atan2", atan2Of, fullAtan2Of, x, y);
+        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, y, x);
+        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, x, y);
         const double ratio = point(random) / 1024.0 + (i % 5 == 0 ? 0.5 / 1024 : jitter(random));
         const double scale = 1.0 + unit(random);
-        agree.check("atan2", atan2Of, fullAtan2Of, ratio * scale, scale * (i & 4 ? -1 : 1));
-        agree.check("atan2", atan2Of, fullAtan2Of, scale * (i & 8 ? -1 : 1), ratio * scale);
+        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, ratio * scale, scale * (i & 4 ? -1 : 1));
+        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, scale * (i & 8 ? -1 : 1), ratio * scale);
     }
-    EXPECT_EQ(agree.mismatches(), 0);
+    agree.expectSound();
 }
 
 } // namespace
