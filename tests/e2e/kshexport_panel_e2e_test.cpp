@@ -3,6 +3,7 @@
 // does not have refused before anything is written.
 #include "png_size.h"
 #include "process.h"
+#include "support/process_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ using e2e::slurp;
 
 class KshexportPanelTest : public ::testing::Test {
 protected:
-    KshexportPanelTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kshexport_panel_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    KshexportPanelTest() { folder = test_support::freshProcessFolder("kshexport_panel_e2e_"); }
     ~KshexportPanelTest() override { fs::remove_all(folder); }
 
     // Every run exports the demo to the same file, after the picture if any.

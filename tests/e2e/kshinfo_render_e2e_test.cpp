@@ -3,6 +3,7 @@
 // gives the same bytes, and mistakes exit as the other kshinfo errors do.
 #include "png_size.h"
 #include "process.h"
+#include "support/process_folder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,9 +25,7 @@ using e2e::slurp;
 class KshinfoRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kshinfo_render_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("kshinfo_render_e2e_");
         const Outcome exported = e2e::run(folder, KSHEXPORT_EXE, "--quiet -o " + quoted(demo()));
         ASSERT_EQ(exported.status, 0) << exported.err;
     }
