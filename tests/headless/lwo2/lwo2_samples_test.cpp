@@ -37,9 +37,11 @@ struct SampleFact {
     Vec3f min, max;
 };
 
-// The mapping-mode objects are one sphere, each with its own image and maps.
-SampleFact earth(const char* file, const char* image, std::vector<MapFact> vertexMaps = {},
-                 std::vector<MapFact> polygonMaps = {}) {
+// Several samples hold the same sphere (24 segments of 12 bands: triangles at
+// the poles, quads between), placed and dressed differently.
+SampleFact sphere(const char* file, Vec3f min, Vec3f max, size_t envelopes,
+                  std::vector<std::string> clipFiles = {}, std::vector<MapFact> vertexMaps = {},
+                  std::vector<MapFact> polygonMaps = {}) {
     return {file,
             "",
             266,
@@ -50,10 +52,18 @@ SampleFact earth(const char* file, const char* image, std::vector<MapFact> verte
             {"Default"},
             std::move(vertexMaps),
             std::move(polygonMaps),
-            {image},
-            0,
-            {-3.4f, -2.45f, -2.85f},
-            {2.3f, 2.85f, 2.85f}};
+            std::move(clipFiles),
+            envelopes,
+            min,
+            max};
+}
+
+// The mapping-mode objects: the sphere in one place, each with its own image
+// and maps.
+SampleFact earth(const char* file, const char* image, std::vector<MapFact> vertexMaps = {},
+                 std::vector<MapFact> polygonMaps = {}) {
+    return sphere(file, {-3.4f, -2.45f, -2.85f}, {2.3f, 2.85f, 2.85f}, 0, {image}, std::move(vertexMaps),
+                  std::move(polygonMaps));
 }
 
 const SampleFact kSamples[] = {
@@ -127,34 +137,8 @@ const SampleFact kSamples[] = {
      0,
      {-4.85f, -3.8f, -4.0f},
      {4.65f, 2.7f, 3.5f}},
-    {"objects/sphere_with_gradient.lwo",
-     "",
-     266,
-     ids::FACE,
-     288,
-     48,
-     240,
-     {"Default"},
-     {},
-     {},
-     {},
-     2,
-     {-2.15f, -2.1f, -2.6f},
-     {2.15f, 2.1f, 2.5f}},
-    {"objects/sphere_with_mat_gloss_10pc.lwo",
-     "",
-     266,
-     ids::FACE,
-     288,
-     48,
-     240,
-     {"Default"},
-     {},
-     {},
-     {},
-     0,
-     {-2.15f, -2.1f, -2.6f},
-     {2.15f, 2.1f, 2.5f}},
+    sphere("objects/sphere_with_gradient.lwo", {-2.15f, -2.1f, -2.6f}, {2.15f, 2.1f, 2.5f}, 2),
+    sphere("objects/sphere_with_mat_gloss_10pc.lwo", {-2.15f, -2.1f, -2.6f}, {2.15f, 2.1f, 2.5f}, 0),
     {"objects/transparency.lwo",
      "",
      274,
