@@ -1,5 +1,6 @@
 #include "plugins/ik_channel_creator.h"
 
+#include "host/activation.h"
 #include "host/services.h"
 
 #include <cstdint>
@@ -11,19 +12,10 @@ LWItemID itemOf(void* instance) {
     return static_cast<LWItemID>(reinterpret_cast<std::uintptr_t>(instance));
 }
 
-int checkActivation(int version, GlobalFunc* global, void* local) {
-    if (version != kIKChannelCreatorVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK)
-        return AFUNC_BADGLOBAL;
-    // A host that gives no record to fill cannot use the server.
-    return local != nullptr ? AFUNC_OK : AFUNC_BADGLOBAL;
-}
-
 } // namespace
 
 int activateIKChannelCreator(int version, GlobalFunc* global, void* local, void*) {
-    if (int result = checkActivation(version, global, local); result != AFUNC_OK)
+    if (int result = checkActivation(version, kIKChannelCreatorVersion, global, local); result != AFUNC_OK)
         return result;
     auto& handler = *static_cast<LWItemMotionHandler*>(local);
     handler.create = ikChannelCreatorCreate;
@@ -38,12 +30,9 @@ int activateIKChannelCreator(int version, GlobalFunc* global, void* local, void*
 }
 
 int activateIKChannelCreatorInterface(int version, GlobalFunc* global, void* local, void*) {
-    if (int result = checkActivation(version, global, local); result != AFUNC_OK)
+    if (int result = checkActivation(version, kIKChannelCreatorVersion, global, local); result != AFUNC_OK)
         return result;
-    auto& ui = *static_cast<ItemMotionInterface*>(local);
-    ui.panel = 0;
-    ui.options = ikChannelCreatorOptions;
-    ui.command = nullptr;
+    setOptionsInterface<ItemMotionInterface>(local, ikChannelCreatorOptions);
     return AFUNC_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "plugins/lod_replacement.h"
 
+#include "host/activation.h"
 #include "host/services.h"
 #include "lw_interface.h"
 #include "lw_panels.h"
@@ -62,10 +63,6 @@ LWError options(void*) {
     return nullptr;
 }
 
-const LWPanelFuncs* panelServices(GlobalFunc* global) {
-    return global ? static_cast<const LWPanelFuncs*>(global(LWSVC_PANELS, LW_USE_TRANSIENT)) : nullptr;
-}
-
 } // namespace
 
 const char* lodReplacementFile(LWItemID object, const char* current) {
@@ -84,10 +81,9 @@ const char* lodReplacementFile(LWItemID object, const char* current) {
 }
 
 int activateLODReplacement(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kLODReplacementVersion)
-        return AFUNC_BADVERSION;
-    if (panelServices(global) == nullptr || acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
+    if (int result = checkActivation(version, kLODReplacementVersion, global, local, {LWSVC_PANELS});
+        result != AFUNC_OK)
+        return result;
     auto& handler = *static_cast<LWObjReplacementHandler*>(local);
     handler.create = create;
     handler.destroy = destroy;
@@ -100,16 +96,5 @@ int activateLODReplacement(int version, GlobalFunc* global, void* local, void*) 
 }
 
 int activateLODReplacementInterface(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kLODReplacementVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
-    // The panels of the module find the host through the toolkit.
-    if (auto* panels = const_cast<LWPanelFuncs*>(panelServices(global)))
-        panels->globalFun = global;
-    auto& ui = *static_cast<LWInterface*>(local);
-    ui.panel = 0;
-    ui.options = options;
-    ui.command = nullptr;
-    return AFUNC_OK;
+    return activateOptionsInterface(version, kLODReplacementVersion, global, local, options);
 }

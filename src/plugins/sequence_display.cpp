@@ -1,5 +1,6 @@
 #include "plugins/sequence_display.h"
 
+#include "host/activation.h"
 #include "host/services.h"
 #include "settings/save_set_list.h"
 #include "settings/sequence_info.h"
@@ -198,10 +199,8 @@ bool CLWACOData::setValue(unsigned int control, const void* value) {
 }
 
 int activateSequenceDisplay(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kSequenceDisplayVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
+    if (int result = checkActivation(version, kSequenceDisplayVersion, global, local); result != AFUNC_OK)
+        return result;
     auto& handler = *static_cast<LWCustomObjHandler*>(local);
     handler.create = create;
     handler.destroy = destroy;
