@@ -97,4 +97,29 @@ inline void drawGhosted(const LWPanelFuncs* pf, LWControl* c, int mode, bool gho
         draw(pf, c, DR_GHOST);
 }
 
+// A control description with only its choices (null-terminated) set.
+inline LWControlDesc itemsDesc(const char* const* items) {
+    LWControlDesc desc{};
+    desc.items = items;
+    return desc;
+}
+
+// A control description with only its width (in characters) set.
+inline LWControlDesc charsDesc(int chars) {
+    LWControlDesc desc{};
+    desc.width = chars;
+    return desc;
+}
+
+// Gives a panel the user data its hooks receive and its open and close hooks.
+inline void setPanelHooks(const LWPanelFuncs* pf, LWPanelID panel, void* userData, LWPanHook* open,
+                          LWPanHook* close) {
+    LWCtlValue v = lwValuePointer(userData);
+    pf->set(panel, PAN_USERDATA, &v);
+    v = lwValueHook(open);
+    pf->set(panel, PAN_USEROPEN, &v);
+    v = lwValueHook(close);
+    pf->set(panel, PAN_USERCLOSE, &v);
+}
+
 } // namespace ctl

@@ -111,12 +111,7 @@ void CGUIMeshSelector::build(CLWData* settings, const LWPanelFuncs* panelFuncs,
     upgradeOldSceneData(*settings);
 
     const LWPanelFuncs* f = panelFuncs;
-    LWCtlValue self = lwValuePointer(this);
-    f->set(panel, PAN_USERDATA, &self);
-    LWCtlValue open = lwValueHook(panelOpen);
-    f->set(panel, PAN_USEROPEN, &open);
-    LWCtlValue close = lwValueHook(panelClose);
-    f->set(panel, PAN_USERCLOSE, &close);
+    ctl::setPanelHooks(f, panel, this, panelOpen, panelClose);
 
     LWControlDesc tabs{};
     tabs.items = kTabs;

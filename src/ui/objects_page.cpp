@@ -125,18 +125,6 @@ void alignRightEdges(const LWPanelFuncs* pf, LWControl* anchor, std::initializer
         ctl::alignRight(pf, c, edge);
 }
 
-LWControlDesc itemsDesc(const char* const* items) {
-    LWControlDesc d{};
-    d.items = items;
-    return d;
-}
-
-LWControlDesc fieldDesc(int characters) {
-    LWControlDesc d{};
-    d.width = characters;
-    return d;
-}
-
 } // namespace
 
 void buildObjectsPage(CGUIMeshSelector& panel) {
@@ -168,16 +156,16 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
                      meshListEvent);
     ctl::moveTo(pf, o.meshList, left, panel.m_iTabY + panel.m_iTabH + 4);
 
-    o.lwName = add(InfoControl, "LW Name:", fieldDesc(32), lwNameEvent);
-    o.kshName = add(EditControl, "KSH Name:", fieldDesc(32), kshNameEvent);
+    o.lwName = add(InfoControl, "LW Name:", ctl::charsDesc(32), lwNameEvent);
+    o.kshName = add(EditControl, "KSH Name:", ctl::charsDesc(32), kshNameEvent);
     ctl::moveTo(pf, o.kshName, ctl::right(pf, o.lwName) + 10, ctl::y(pf, o.lwName));
     o.divider1 = divider();
 
-    o.exportAs = add(PopupControl, kestrel_texts::kExportAsPopup, itemsDesc(kExportTypes),
+    o.exportAs = add(PopupControl, kestrel_texts::kExportAsPopup, ctl::itemsDesc(kExportTypes),
                      objectPopupEvent<&ObjectInfo::ExportType>);
-    o.rotateAs =
-        add(PopupControl, "Rotate As:", itemsDesc(kRotations), objectPopupEvent<&ObjectInfo::GlobalRotation>);
-    o.polygonNormals = add(PopupControl, "Polygon Normals:", itemsDesc(kNormals),
+    o.rotateAs = add(PopupControl, "Rotate As:", ctl::itemsDesc(kRotations),
+                     objectPopupEvent<&ObjectInfo::GlobalRotation>);
+    o.polygonNormals = add(PopupControl, "Polygon Normals:", ctl::itemsDesc(kNormals),
                            objectPopupEvent<&ObjectInfo::EncodedNormals>);
     ctl::moveX(pf, o.polygonNormals, left + 6);
     alignRightEdges(pf, o.polygonNormals, {o.exportAs, o.rotateAs}, left);
@@ -189,7 +177,7 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
     items.listType = LWT_LWITEM;
     items.itemType = LWI_OBJECT;
     o.detailObject = add(LWListControl, "Obj:", items, detailObjectEvent);
-    o.detailRotation = add(PopupControl, "Rotate As:", itemsDesc(kDetailRotations), detailRotationEvent);
+    o.detailRotation = add(PopupControl, "Rotate As:", ctl::itemsDesc(kDetailRotations), detailRotationEvent);
     alignRightEdges(pf, o.detailRotation, {o.detailObject}, left);
 }
 
