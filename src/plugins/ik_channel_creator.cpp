@@ -2,27 +2,19 @@
 
 #include "host/activation.h"
 #include "host/services.h"
+#include "plugins/item_instance.h"
 
-#include <cstdint>
 #include <cstring>
-
-namespace {
-
-LWItemID itemOf(void* instance) {
-    return static_cast<LWItemID>(reinterpret_cast<std::uintptr_t>(instance));
-}
-
-} // namespace
 
 int activateIKChannelCreator(int version, GlobalFunc* global, void* local, void*) {
     if (int result = checkActivation(version, kIKChannelCreatorVersion, global, local); result != AFUNC_OK)
         return result;
     auto& handler = *static_cast<LWItemMotionHandler*>(local);
-    handler.create = ikChannelCreatorCreate;
-    handler.destroy = ikChannelCreatorDestroy;
-    handler.copy = ikChannelCreatorCopy;
-    handler.load = ikChannelCreatorLoad;
-    handler.save = ikChannelCreatorSave;
+    handler.create = item_instance::create;
+    handler.destroy = item_instance::destroy;
+    handler.copy = item_instance::copy;
+    handler.load = item_instance::load;
+    handler.save = item_instance::save;
     handler.describe = ikChannelCreatorDescribe;
     handler.evaluate = ikChannelCreatorEvaluate;
     handler.flags = ikChannelCreatorFlags;
@@ -34,24 +26,6 @@ int activateIKChannelCreatorInterface(int version, GlobalFunc* global, void* loc
         return result;
     setOptionsInterface<ItemMotionInterface>(local, ikChannelCreatorOptions);
     return AFUNC_OK;
-}
-
-void* ikChannelCreatorCreate(void*, LWItemID context, LWError*) {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(context));
-}
-
-void ikChannelCreatorDestroy(void*) {}
-
-LWError ikChannelCreatorCopy(void*, void*) {
-    return nullptr;
-}
-
-LWError ikChannelCreatorLoad(void*, const LWLoadState*) {
-    return nullptr;
-}
-
-LWError ikChannelCreatorSave(void*, const LWSaveState*) {
-    return nullptr;
 }
 
 const char* ikChannelCreatorDescribe(void*) {
@@ -67,7 +41,7 @@ void ikChannelCreatorEvaluate(void* instance, const LWItemMotionAccess* access) 
     if (access == nullptr || access->getParam == nullptr || host.items == nullptr ||
         host.envelopes == nullptr)
         return;
-    const LWItemID item = itemOf(instance);
+    const LWItemID item = item_instance::itemOf(instance);
     const LWChanGroupID group = host.items->chanGroup(item);
     if (group == 0)
         return;

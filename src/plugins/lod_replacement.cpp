@@ -4,10 +4,10 @@
 #include "host/services.h"
 #include "lw_interface.h"
 #include "lw_panels.h"
+#include "plugins/item_instance.h"
 #include "settings/object_list.h"
 #include "settings/save_set_list.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -24,24 +24,6 @@ const char* ownFile(LWItemID object) {
     const LWObjectInfo* objects = hostServices().objects;
     const char* file = objects ? objects->filename(object) : nullptr;
     return file != nullptr && file[0] != '\0' ? file : nullptr;
-}
-
-void* create(void*, LWItemID context, LWError*) {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(context));
-}
-
-void destroy(void*) {}
-
-LWError copy(void*, void*) {
-    return nullptr;
-}
-
-LWError load(void*, const LWLoadState*) {
-    return nullptr;
-}
-
-LWError save(void*, const LWSaveState*) {
-    return nullptr;
 }
 
 const char* describe(void*) {
@@ -85,11 +67,11 @@ int activateLODReplacement(int version, GlobalFunc* global, void* local, void*) 
         result != AFUNC_OK)
         return result;
     auto& handler = *static_cast<LWObjReplacementHandler*>(local);
-    handler.create = create;
-    handler.destroy = destroy;
-    handler.copy = copy;
-    handler.load = load;
-    handler.save = save;
+    handler.create = item_instance::create;
+    handler.destroy = item_instance::destroy;
+    handler.copy = item_instance::copy;
+    handler.load = item_instance::load;
+    handler.save = item_instance::save;
     handler.describe = describe;
     handler.evaluate = evaluate;
     return AFUNC_OK;
