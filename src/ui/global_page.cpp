@@ -29,7 +29,7 @@ void saveAsEvent(LWControl* c, void* data) {
 template <auto Field> void saveSetFieldEvent(LWControl* c, void* data) {
     CGUIMeshSelector* p = meshSelector(data);
     if (p->m_pSettings) {
-        page::storeSetting(p->m_pSettings->*Field, p->m_pPanelFuncs, c);
+        ctl::storeSetting(p->m_pSettings->*Field, p->m_pPanelFuncs, c);
     }
 }
 

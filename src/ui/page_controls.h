@@ -5,9 +5,7 @@
 #include "ui/control_helpers.h"
 #include "ui/mesh_selector.h"
 
-#include <cstdint>
 #include <initializer_list>
-#include <type_traits>
 
 namespace page {
 
@@ -33,21 +31,6 @@ inline void draw(const LWPanelFuncs* pf, std::initializer_list<LWControl*> contr
 // A float or angle field's value as the settings keep it.
 inline float getFloat(const LWPanelFuncs* pf, LWControl* c) {
     return static_cast<float>(ctl::getFloat(pf, c));
-}
-
-// A control's value as a setting of type `Setting` (a whole number or a
-// float) keeps it.
-template <typename Setting> Setting settingValue(const LWPanelFuncs* pf, LWControl* c) {
-    static_assert(std::is_same_v<Setting, float> || std::is_same_v<Setting, std::int32_t>);
-    if constexpr (std::is_same_v<Setting, float>)
-        return getFloat(pf, c);
-    else
-        return ctl::getInt(pf, c);
-}
-
-// Stores a control's value in `field`.
-template <typename Setting> void storeSetting(Setting& field, const LWPanelFuncs* pf, LWControl* c) {
-    field = settingValue<Setting>(pf, c);
 }
 
 } // namespace page

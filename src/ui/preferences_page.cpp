@@ -8,7 +8,7 @@ const char* const kPolyPointChoices[] = {"Normal", "Transformed", nullptr};
 
 // Stores the control's value in one field of the module's preferences.
 template <auto Field> void preferenceFieldEvent(LWControl* c, void* data) {
-    page::storeSetting(modulePreferences().*Field, meshSelector(data)->m_pPanelFuncs, c);
+    ctl::storeSetting(modulePreferences().*Field, meshSelector(data)->m_pPanelFuncs, c);
 }
 
 constexpr LWCtlEvent* polyPointTypeEvent = preferenceFieldEvent<&Preferences::PolyPointType>;
