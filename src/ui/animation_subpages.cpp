@@ -12,6 +12,14 @@ constexpr ShowFunction kSubPages[kSubTabCount] = {showSequenceNodesPage, showSeq
                                                   showSequenceTriggersPage, showSequenceMaterialsPage,
                                                   showSequenceGroundPage};
 
+constexpr int kEntryListColumns = 3;
+const char* const kEntryListTitles[kEntryListColumns] = {"Name", "Used in Sequence", "Exports"};
+const int kEntryListWidths[kEntryListColumns] = {200, 100, 100};
+
+bool entryListColumn(int column, int columns) {
+    return column >= 0 && column < columns && column < kEntryListColumns;
+}
+
 } // namespace
 
 SequenceInfo* selectedSequence(const CGUIMeshSelector& panel) {
@@ -53,6 +61,14 @@ void drawSubPage(const CGUIMeshSelector& panel, int mode, std::initializer_list<
     ctl::draw(pf, list, drawMode);
     for (LWControl* c : rowControls)
         ctl::drawGhosted(pf, c, drawMode, !haveSequence || !haveRow);
+}
+
+const char* entryListTitle(int column, int columns) {
+    return entryListColumn(column, columns) ? kEntryListTitles[column] : nullptr;
+}
+
+int entryListColumnWidth(int column, int columns) {
+    return entryListColumn(column, columns) ? kEntryListWidths[column] : 0;
 }
 
 LWControlDesc subListDesc(CGUIMeshSelector& panel, int (*count)(void*), const char* (*cell)(void*, int, int),
