@@ -1,6 +1,7 @@
 #include "ui/animation_subpages.h"
 
 #include "ui/control_helpers.h"
+#include "ui/page_controls.h"
 
 #include <algorithm>
 
@@ -73,14 +74,7 @@ int entryListColumnWidth(int column, int columns) {
 
 LWControlDesc subListDesc(CGUIMeshSelector& panel, int (*count)(void*), const char* (*cell)(void*, int, int),
                           int (*columnWidth)(void*, int)) {
-    LWControlDesc d{};
-    d.width = 418;
-    d.height = 4;
-    d.data = &panel;
-    d.count = count;
-    d.cell = cell;
-    d.columnWidth = columnWidth;
-    return d;
+    return page::listDesc(panel, 418, 4, count, cell, columnWidth);
 }
 
 SubPageHead addSubPageHead(CGUIMeshSelector& panel, const char* first, LWCtlEvent* firstEvent,

@@ -124,13 +124,8 @@ void buildGlobalPage(CGUIMeshSelector& panel) {
         row(panel, page::add(panel, PopupControl, "Total Levels of Detail:", ctl::itemsDesc(kLevelChoices),
                              totalLevelsEvent));
 
-    LWControlDesc list{};
-    list.width = 418;
-    list.height = 4;
-    list.data = &panel;
-    list.count = globalLodListCount;
-    list.cell = globalLodListCell;
-    list.columnWidth = globalLodListColumnWidth;
+    const LWControlDesc list =
+        page::listDesc(panel, 418, 4, globalLodListCount, globalLodListCell, globalLodListColumnWidth);
     g.globalLodList =
         row(panel, page::add(panel, MultiListBoxControl, "Global LOD List", list, globalLodListEvent));
 

@@ -4,6 +4,7 @@
 #include "settings/text.h"
 #include "ui/control_helpers.h"
 #include "ui/object_lists.h"
+#include "ui/page_controls.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -100,18 +101,6 @@ void detailRotationEvent(LWControl* control, void* data) {
     showObjectsPage(panel, kPageShow);
 }
 
-LWControlDesc listDesc(CGUIMeshSelector& panel, int width, int rows, int (*count)(void*),
-                       const char* (*cell)(void*, int, int), int (*columnWidth)(void*, int)) {
-    LWControlDesc d{};
-    d.width = width;
-    d.height = rows;
-    d.data = &panel;
-    d.count = count;
-    d.cell = cell;
-    d.columnWidth = columnWidth;
-    return d;
-}
-
 // Lines up the right edges of `others` on that of `anchor`. A control too
 // wide to end there without reaching left of `left` moves the common edge
 // (the anchor included) further right instead.
@@ -151,9 +140,10 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
         return c;
     };
 
-    o.meshList = add(MultiListBoxControl, kestrel_texts::kMeshList,
-                     listDesc(panel, panel.m_iWidth, 10, meshListCount, meshListCell, meshListColumnWidth),
-                     meshListEvent);
+    o.meshList =
+        add(MultiListBoxControl, kestrel_texts::kMeshList,
+            page::listDesc(panel, panel.m_iWidth, 10, meshListCount, meshListCell, meshListColumnWidth),
+            meshListEvent);
     ctl::moveTo(pf, o.meshList, left, panel.m_iTabY + panel.m_iTabH + 4);
 
     o.lwName = add(InfoControl, "LW Name:", ctl::charsDesc(32), lwNameEvent);
@@ -171,8 +161,9 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
     alignRightEdges(pf, o.polygonNormals, {o.exportAs, o.rotateAs}, left);
     o.divider2 = divider();
 
-    o.lodList = add(MultiListBoxControl, "LOD List",
-                    listDesc(panel, 418, 4, lodListCount, lodListCell, lodListColumnWidth), lodListEvent);
+    o.lodList =
+        add(MultiListBoxControl, "LOD List",
+            page::listDesc(panel, 418, 4, lodListCount, lodListCell, lodListColumnWidth), lodListEvent);
     LWControlDesc items{};
     items.listType = LWT_LWITEM;
     items.itemType = LWI_OBJECT;
