@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -81,25 +82,21 @@ void lodListEvent(LWControl* control, void* data) {
         loadDetailEditors(panel, *entry, d);
 }
 
-void detailObjectEvent(LWControl* control, void* data) {
+// Stores the control's value in one per-level field of the selected mesh,
+// at the selected level, and shows the page again.
+template <auto Field> void detailFieldEvent(LWControl* control, void* data) {
     CGUIMeshSelector& panel = *meshSelector(data);
     ObjectInfo* entry = selectedMeshEntry(panel);
     const int d = selectedObjectDetail(panel);
     if (entry == nullptr || d < 0)
         return;
-    entry->DetailObject[d] = static_cast<LWItemID>(ctl::getInt(panel.m_pPanelFuncs, control));
+    auto& field = (entry->*Field)[d];
+    field = static_cast<std::remove_reference_t<decltype(field)>>(ctl::getInt(panel.m_pPanelFuncs, control));
     showObjectsPage(panel, kPageShow);
 }
 
-void detailRotationEvent(LWControl* control, void* data) {
-    CGUIMeshSelector& panel = *meshSelector(data);
-    ObjectInfo* entry = selectedMeshEntry(panel);
-    const int d = selectedObjectDetail(panel);
-    if (entry == nullptr || d < 0)
-        return;
-    entry->DetailRotation[d] = ctl::getInt(panel.m_pPanelFuncs, control);
-    showObjectsPage(panel, kPageShow);
-}
+constexpr LWCtlEvent* detailObjectEvent = detailFieldEvent<&ObjectInfo::DetailObject>;
+constexpr LWCtlEvent* detailRotationEvent = detailFieldEvent<&ObjectInfo::DetailRotation>;
 
 // Lines up the right edges of `others` on that of `anchor`. A control too
 // wide to end there without reaching left of `left` moves the common edge
