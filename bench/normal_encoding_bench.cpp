@@ -32,29 +32,27 @@ const std::vector<KSH::Point>& directions() {
     return points;
 }
 
-void BM_EncodeNormalBruteForce(benchmark::State& state) {
+// Every direction through `encode` once an iteration; a template, so that
+// the encoder is called as directly as before.
+template <class Encode> void encodeEveryDirection(benchmark::State& state, Encode encode) {
     const auto& points = directions();
     for (auto _ : state) {
         unsigned sum = 0;
         for (const KSH::Point& n : points) {
-            sum += KSH::encodeNormalBruteForce(n);
+            sum += encode(n);
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(points.size()));
 }
+
+void BM_EncodeNormalBruteForce(benchmark::State& state) {
+    encodeEveryDirection(state, [](const KSH::Point& n) { return KSH::encodeNormalBruteForce(n); });
+}
 BENCHMARK(BM_EncodeNormalBruteForce);
 
 void BM_EncodeNormal(benchmark::State& state) {
-    const auto& points = directions();
-    for (auto _ : state) {
-        unsigned sum = 0;
-        for (const KSH::Point& n : points) {
-            sum += KSH::encodeNormal(n);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(points.size()));
+    encodeEveryDirection(state, [](const KSH::Point& n) { return KSH::encodeNormal(n); });
 }
 BENCHMARK(BM_EncodeNormal);
 

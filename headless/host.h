@@ -289,6 +289,21 @@ private:
     void moveToFrame(LWFrame frame);
     // A handler's answer: true for none, else recorded as an error message.
     bool accepted(const char* error);
+    // A handler's create for `context`, when it has one, keeping what it
+    // made; until create has answered there is no instance to destroy.
+    template <class Handler, class Context>
+    bool createInstance(Handler& h, Context context, void*& instance) {
+        if (h.create) {
+            LWError error = nullptr;
+            void* created = h.create(h.priv, context, &error);
+            if (!accepted(error)) {
+                h.destroy = nullptr;
+                return false;
+            }
+            instance = created;
+        }
+        return true;
+    }
     // "ApplyServer" for a custom object or an object replacement.
     bool applyItemHandler(LWItemID item, const Activation& activation, Server& applied);
     // The interface of a handler class ("ShaderHandler": "ShaderInterface").

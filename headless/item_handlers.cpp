@@ -69,16 +69,7 @@ bool Host::applyItemHandler(LWItemID item, const Activation& activation, Server&
             accepted(activationRefused(applied.className, applied.name, result).c_str());
             return false;
         }
-        if (h.create) {
-            LWError error = nullptr;
-            void* created = h.create(h.priv, item, &error);
-            if (!accepted(error)) {
-                h.destroy = nullptr;
-                return false;
-            }
-            instance->instance = created;
-        }
-        return true;
+        return createInstance(h, item, instance->instance);
     };
     if (applied.className == LWCLASS_CUSTOM_OBJ_HANDLER) {
         auto instance = std::make_shared<CustomObjectInstance>();

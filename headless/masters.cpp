@@ -80,14 +80,8 @@ bool Host::addMaster(const std::string& name) {
         accepted(activationRefused(LWCLASS_MASTER_HANDLER, name, result).c_str());
         return false;
     }
-    if (h.create) {
-        LWError error = nullptr;
-        void* instance = h.create(h.priv, nullptr, &error);
-        if (!accepted(error)) {
-            h.destroy = nullptr;
-            return false;
-        }
-        master->instance = instance;
+    if (!createInstance(h, nullptr, master->instance)) {
+        return false;
     }
     scene_.masters.push_back(std::move(master));
     return true;

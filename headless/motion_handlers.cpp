@@ -111,17 +111,8 @@ bool Host::applyServer(LWItemID item, const std::string& className, const std::s
         h.destroy = nullptr;
         return false;
     }
-    if (h.create) {
-        LWError error = nullptr;
-        void* instance = h.create(h.priv, item, &error);
-        if (error != nullptr) {
-            h.destroy = nullptr;
-            Message m{Message::Kind::Error, "", error, ""};
-            echoMessage(m);
-            messages_.push_back(std::move(m));
-            return false;
-        }
-        motion->instance = instance;
+    if (!createInstance(h, item, motion->instance)) {
+        return false;
     }
     applied.motion = std::move(motion);
     return true;

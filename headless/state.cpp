@@ -141,25 +141,10 @@ void SaveStream::binaryU32(uint32_t v) {
     }
 }
 
-void SaveStream::writeI4(const LWSaveState* s, const int32_t* values, int count) {
-    auto* self = static_cast<SaveStream*>(s->priv);
-    if (values == nullptr || count <= 0) {
-        return;
-    }
-    if (self->encoding_ == Encoding::Binary) {
-        for (int i = 0; i < count; ++i) {
-            self->binaryU32(static_cast<uint32_t>(values[i]));
-        }
-        return;
-    }
-    std::vector<std::string> tokens;
-    for (int i = 0; i < count; ++i) {
-        tokens.push_back(std::to_string(values[i]));
-    }
-    self->textValues(tokens);
-}
-
-void SaveStream::writeFP(const LWSaveState* s, const float* values, int count) {
+// Integers and floats alike: binary as their 32 bits, text as the shortest
+// digits that read back as the same value (plain decimal for an integer).
+template <class Number> void SaveStream::writeNumbers(const LWSaveState* s, const Number* values, int count) {
+    static_assert(sizeof(Number) == sizeof(uint32_t));
     auto* self = static_cast<SaveStream*>(s->priv);
     if (values == nullptr || count <= 0) {
         return;
@@ -170,7 +155,6 @@ void SaveStream::writeFP(const LWSaveState* s, const float* values, int count) {
         }
         return;
     }
-    // The shortest text that reads back as the same float.
     std::vector<std::string> tokens;
     for (int i = 0; i < count; ++i) {
         char buffer[32];
@@ -178,6 +162,14 @@ void SaveStream::writeFP(const LWSaveState* s, const float* values, int count) {
         tokens.emplace_back(buffer, ec == std::errc() ? end : buffer);
     }
     self->textValues(tokens);
+}
+
+void SaveStream::writeI4(const LWSaveState* s, const int32_t* values, int count) {
+    writeNumbers(s, values, count);
+}
+
+void SaveStream::writeFP(const LWSaveState* s, const float* values, int count) {
+    writeNumbers(s, values, count);
 }
 
 void SaveStream::writeStr(const LWSaveState* s, const char* text) {

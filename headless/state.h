@@ -71,6 +71,7 @@ private:
 
     static void writeI4(const LWSaveState* s, const int32_t* values, int count);
     static void writeFP(const LWSaveState* s, const float* values, int count);
+    template <class Number> static void writeNumbers(const LWSaveState* s, const Number* values, int count);
     static void writeStr(const LWSaveState* s, const char* text);
     static void beginBlockFn(const LWSaveState* s, const LWBlockIdent* ident, int leaf);
     static void endBlockFn(const LWSaveState* s);

@@ -30,14 +30,8 @@ bool Host::applySurfaceShader(LWSurfaceID surface, const std::string& name) {
         h.destroy = nullptr;
         return false;
     }
-    if (h.create) {
-        LWError error = nullptr;
-        void* instance = h.create(h.priv, surface, &error);
-        if (!accepted(error)) {
-            h.destroy = nullptr;
-            return false;
-        }
-        shader->instance = instance;
+    if (!createInstance(h, surface, shader->instance)) {
+        return false;
     }
     s.shaders.push_back(std::move(shader));
     return true;

@@ -1,6 +1,7 @@
 #include "headless/lwo2/lwo2_reader.h"
 
 #include "headless/lwo2/iff_cursor.h"
+#include "headless/lwo2/lwo2_chunk_ids.h"
 #include "headless/lwo2/lwo2_read_context.h"
 #include "headless/lwo2/lwo2_surface_reader.h"
 
@@ -16,9 +17,8 @@
 namespace headless::lwo2 {
 namespace {
 
-constexpr Id TAGS = toId("TAGS"), LAYR = toId("LAYR"), PNTS = toId("PNTS"), BBOX = toId("BBOX");
-constexpr Id VMPA = toId("VMPA"), VMAP = toId("VMAP"), VMAD = toId("VMAD"), POLS = toId("POLS");
-constexpr Id PTAG = toId("PTAG"), ENVL = toId("ENVL"), CLIP = toId("CLIP");
+using namespace chunk_ids;
+
 constexpr Id ISEQ = toId("ISEQ"), ANIM = toId("ANIM"), XREF = toId("XREF"), STCC = toId("STCC");
 
 // Where the index rules of the current layer stand: point and polygon

@@ -1,16 +1,11 @@
 #include "headless/lwo2/lwo2_surface_reader.h"
 
+#include "headless/lwo2/lwo2_chunk_ids.h"
+
 namespace headless::lwo2 {
 namespace {
 
-constexpr Id BLOK = toId("BLOK"), SMAN = toId("SMAN"), SIDE = toId("SIDE"), RFOP = toId("RFOP");
-constexpr Id TROP = toId("TROP"), RIMG = toId("RIMG"), TIMG = toId("TIMG"), GLOW = toId("GLOW");
-constexpr Id LINE = toId("LINE"), ALPH = toId("ALPH"), VCOL = toId("VCOL"), CHAN = toId("CHAN");
-constexpr Id ENAB = toId("ENAB"), OPAC = toId("OPAC"), AXIS = toId("AXIS"), NEGA = toId("NEGA");
-constexpr Id TMAP = toId("TMAP"), CNTR = toId("CNTR"), SIZE = toId("SIZE"), ROTA = toId("ROTA");
-constexpr Id OREF = toId("OREF"), FALL = toId("FALL"), CSYS = toId("CSYS"), PROJ = toId("PROJ");
-constexpr Id IMAG = toId("IMAG"), WRAP = toId("WRAP"), WRPW = toId("WRPW"), WRPH = toId("WRPH");
-constexpr Id FUNC = toId("FUNC"), VMAP = toId("VMAP");
+using namespace chunk_ids;
 
 class SurfaceReader {
 public:

@@ -1,6 +1,7 @@
 #include "headless/lwo2/lwo2_writer.h"
 
 #include "base/safe_output.h"
+#include "headless/lwo2/lwo2_chunk_ids.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,16 +15,7 @@
 namespace headless::lwo2 {
 namespace {
 
-constexpr Id TAGS = toId("TAGS"), LAYR = toId("LAYR"), PNTS = toId("PNTS"), BBOX = toId("BBOX");
-constexpr Id VMPA = toId("VMPA"), VMAP = toId("VMAP"), VMAD = toId("VMAD"), POLS = toId("POLS");
-constexpr Id PTAG = toId("PTAG"), ENVL = toId("ENVL"), CLIP = toId("CLIP"), BLOK = toId("BLOK");
-constexpr Id SMAN = toId("SMAN"), SIDE = toId("SIDE"), RFOP = toId("RFOP"), TROP = toId("TROP");
-constexpr Id RIMG = toId("RIMG"), TIMG = toId("TIMG"), GLOW = toId("GLOW"), LINE = toId("LINE");
-constexpr Id ALPH = toId("ALPH"), VCOL = toId("VCOL"), CHAN = toId("CHAN"), ENAB = toId("ENAB");
-constexpr Id OPAC = toId("OPAC"), AXIS = toId("AXIS"), NEGA = toId("NEGA"), TMAP = toId("TMAP");
-constexpr Id CNTR = toId("CNTR"), SIZE = toId("SIZE"), ROTA = toId("ROTA"), OREF = toId("OREF");
-constexpr Id FALL = toId("FALL"), CSYS = toId("CSYS"), PROJ = toId("PROJ"), IMAG = toId("IMAG");
-constexpr Id WRAP = toId("WRAP"), WRPW = toId("WRPW"), WRPH = toId("WRPH"), FUNC = toId("FUNC");
+using namespace chunk_ids;
 
 constexpr uint32_t kMaxIndex = 0xFFFFFF; // largest VX value
 

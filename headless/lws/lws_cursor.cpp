@@ -102,20 +102,26 @@ std::vector<std::string_view> Cursor::args(const Line& l, size_t min, size_t max
     return t;
 }
 
-double Cursor::number(const Line& l, std::string_view token) const {
-    const std::optional<double> v = toDouble(token);
+namespace {
+
+// The token as `parse` reads it, or the failure that says what was expected.
+template <class Parse>
+auto parsedOrFail(const Cursor& c, const Line& l, std::string_view token, Parse parse, const char* expected) {
+    const auto v = parse(token);
     if (!v) {
-        fail(l, "expected a number, found " + quote(token));
+        c.fail(l, std::string("expected ") + expected + ", found " + quote(token));
     }
     return *v;
 }
 
+} // namespace
+
+double Cursor::number(const Line& l, std::string_view token) const {
+    return parsedOrFail(*this, l, token, toDouble, "a number");
+}
+
 int Cursor::integer(const Line& l, std::string_view token) const {
-    const std::optional<int> v = toInt(token);
-    if (!v) {
-        fail(l, "expected an integer, found " + quote(token));
-    }
-    return *v;
+    return parsedOrFail(*this, l, token, toInt, "an integer");
 }
 
 int Cursor::integerIn(const Line& l, std::string_view token, int min, int max) const {
@@ -127,11 +133,7 @@ int Cursor::integerIn(const Line& l, std::string_view token, int min, int max) c
 }
 
 uint32_t Cursor::itemNumberOf(const Line& l, std::string_view token) const {
-    const std::optional<uint32_t> v = toHex(token);
-    if (!v) {
-        fail(l, "expected an item number (hex), found " + quote(token));
-    }
-    return *v;
+    return parsedOrFail(*this, l, token, toHex, "an item number (hex)");
 }
 
 Vec3 Cursor::vec3Arg(const Line& l) const {

@@ -86,28 +86,33 @@ std::string_view afterTokens(std::string_view text, size_t count) {
     return text;
 }
 
-std::optional<double> toDouble(std::string_view text) {
+namespace {
+
+// The whole text as one decimal number, with a leading '+' allowed.
+template <class Number> std::optional<Number> wholeDecimal(std::string_view text) {
     if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
         text.remove_prefix(1);
     }
-    double value = 0.0;
+    Number value{};
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<double> toDouble(std::string_view text) {
+    const std::optional<double> value = wholeDecimal<double>(text);
+    if (value && !std::isfinite(*value)) {
         return std::nullopt;
     }
     return value;
 }
 
 std::optional<int> toInt(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
-        text.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return wholeDecimal<int>(text);
 }
 
 std::optional<uint32_t> toHex(std::string_view text) {

@@ -27,6 +27,20 @@ struct HostAccess {
         out[1] = v[1];
         out[2] = v[2];
     }
+    // The record of a handle in one of the host's lists of destroyable
+    // records (monitors, rasters): none for handle 0 or a destroyed record.
+    template <class Record, class Handle>
+    static Record* live(std::vector<Record>& records, Handle id) {
+        if (id == 0) {
+            return nullptr;
+        }
+        for (Record& r : records) {
+            if (r.id == id && !r.destroyed) {
+                return &r;
+            }
+        }
+        return nullptr;
+    }
 
     // ==== interface.cpp
     // ---- "Info Messages 2"

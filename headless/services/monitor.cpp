@@ -9,15 +9,7 @@ namespace headless {
 
 MonitorRecord* HostAccess::monitor(LWMonitorID id) {
     Host* h = host();
-    if (h == nullptr || id == 0) {
-        return nullptr;
-    }
-    for (MonitorRecord& m : h->monitors_) {
-        if (m.id == id && !m.destroyed) {
-            return &m;
-        }
-    }
-    return nullptr;
+    return h ? live(h->monitors_, id) : nullptr;
 }
 
 LWMonitorID HostAccess::monitorCreate() {

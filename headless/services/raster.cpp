@@ -9,15 +9,7 @@ namespace headless {
 
 Raster* HostAccess::raster(LWRasterID id) {
     Host* h = host();
-    if (h == nullptr || id == 0) {
-        return nullptr;
-    }
-    for (Raster& r : h->rasters_) {
-        if (r.id == id && !r.destroyed) {
-            return &r;
-        }
-    }
-    return nullptr;
+    return h ? live(h->rasters_, id) : nullptr;
 }
 
 LWRasterID HostAccess::rasterCreate(int width, int height, int flags) {

@@ -1,5 +1,6 @@
 #include "module/master_handler.h"
 
+#include "host/activation.h"
 #include "host/services.h"
 #include "lw_interface.h"
 #include "lw_master.h"
@@ -10,10 +11,6 @@
 #include "ui/exporter_panel.h"
 
 namespace {
-
-template <typename T> const T* service(GlobalFunc* global, const char* name) {
-    return global ? static_cast<const T*>(global(name, LW_USE_TRANSIENT)) : nullptr;
-}
 
 // The instance is the save set made with it; the others are found through
 // the module's list, which the instance stands for.
@@ -70,12 +67,9 @@ unsigned int flags(void*) {
 } // namespace
 
 int activateExporter(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kExporterVersion)
-        return AFUNC_BADVERSION;
-    if (service<LWPanelFuncs>(global, LWSVC_PANELS) == nullptr ||
-        service<LWXPanelFuncs>(global, LWSVC_XPANELS) == nullptr || acquireHostServices(global) != AFUNC_OK ||
-        local == nullptr)
-        return AFUNC_BADGLOBAL;
+    if (int result = checkActivation(version, kExporterVersion, global, local, {LWSVC_PANELS, LWSVC_XPANELS});
+        result != AFUNC_OK)
+        return result;
     auto& handler = *static_cast<LWMasterHandler*>(local);
     handler.create = create;
     handler.destroy = destroy;
@@ -91,16 +85,5 @@ int activateExporter(int version, GlobalFunc* global, void* local, void*) {
 }
 
 int activateExporterInterface(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kExporterVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
-    // The panels and dialogs find the host through the toolkit.
-    if (auto* panels = const_cast<LWPanelFuncs*>(service<LWPanelFuncs>(global, LWSVC_PANELS)))
-        panels->globalFun = global;
-    auto& ui = *static_cast<LWInterface*>(local);
-    ui.panel = 0;
-    ui.options = exporterOptions;
-    ui.command = nullptr;
-    return AFUNC_OK;
+    return activateOptionsInterface(version, kExporterVersion, global, local, exporterOptions);
 }

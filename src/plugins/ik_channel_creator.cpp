@@ -1,36 +1,20 @@
 #include "plugins/ik_channel_creator.h"
 
+#include "host/activation.h"
 #include "host/services.h"
+#include "plugins/item_instance.h"
 
-#include <cstdint>
 #include <cstring>
 
-namespace {
-
-LWItemID itemOf(void* instance) {
-    return static_cast<LWItemID>(reinterpret_cast<std::uintptr_t>(instance));
-}
-
-int checkActivation(int version, GlobalFunc* global, void* local) {
-    if (version != kIKChannelCreatorVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK)
-        return AFUNC_BADGLOBAL;
-    // A host that gives no record to fill cannot use the server.
-    return local != nullptr ? AFUNC_OK : AFUNC_BADGLOBAL;
-}
-
-} // namespace
-
 int activateIKChannelCreator(int version, GlobalFunc* global, void* local, void*) {
-    if (int result = checkActivation(version, global, local); result != AFUNC_OK)
+    if (int result = checkActivation(version, kIKChannelCreatorVersion, global, local); result != AFUNC_OK)
         return result;
     auto& handler = *static_cast<LWItemMotionHandler*>(local);
-    handler.create = ikChannelCreatorCreate;
-    handler.destroy = ikChannelCreatorDestroy;
-    handler.copy = ikChannelCreatorCopy;
-    handler.load = ikChannelCreatorLoad;
-    handler.save = ikChannelCreatorSave;
+    handler.create = item_instance::create;
+    handler.destroy = item_instance::destroy;
+    handler.copy = item_instance::copy;
+    handler.load = item_instance::load;
+    handler.save = item_instance::save;
     handler.describe = ikChannelCreatorDescribe;
     handler.evaluate = ikChannelCreatorEvaluate;
     handler.flags = ikChannelCreatorFlags;
@@ -38,31 +22,10 @@ int activateIKChannelCreator(int version, GlobalFunc* global, void* local, void*
 }
 
 int activateIKChannelCreatorInterface(int version, GlobalFunc* global, void* local, void*) {
-    if (int result = checkActivation(version, global, local); result != AFUNC_OK)
+    if (int result = checkActivation(version, kIKChannelCreatorVersion, global, local); result != AFUNC_OK)
         return result;
-    auto& ui = *static_cast<ItemMotionInterface*>(local);
-    ui.panel = 0;
-    ui.options = ikChannelCreatorOptions;
-    ui.command = nullptr;
+    setOptionsInterface<ItemMotionInterface>(local, ikChannelCreatorOptions);
     return AFUNC_OK;
-}
-
-void* ikChannelCreatorCreate(void*, LWItemID context, LWError*) {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(context));
-}
-
-void ikChannelCreatorDestroy(void*) {}
-
-LWError ikChannelCreatorCopy(void*, void*) {
-    return nullptr;
-}
-
-LWError ikChannelCreatorLoad(void*, const LWLoadState*) {
-    return nullptr;
-}
-
-LWError ikChannelCreatorSave(void*, const LWSaveState*) {
-    return nullptr;
 }
 
 const char* ikChannelCreatorDescribe(void*) {
@@ -78,7 +41,7 @@ void ikChannelCreatorEvaluate(void* instance, const LWItemMotionAccess* access) 
     if (access == nullptr || access->getParam == nullptr || host.items == nullptr ||
         host.envelopes == nullptr)
         return;
-    const LWItemID item = itemOf(instance);
+    const LWItemID item = item_instance::itemOf(instance);
     const LWChanGroupID group = host.items->chanGroup(item);
     if (group == 0)
         return;

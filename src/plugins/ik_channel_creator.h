@@ -31,12 +31,7 @@ struct ItemMotionInterface {
 int activateIKChannelCreator(int version, GlobalFunc* global, void* local, void* serverData);
 int activateIKChannelCreatorInterface(int version, GlobalFunc* global, void* local, void* serverData);
 
-// The instance is the item the handler is applied to; nothing is allocated.
-void* ikChannelCreatorCreate(void* priv, LWItemID context, LWError* error);
-void ikChannelCreatorDestroy(void* instance);
-LWError ikChannelCreatorCopy(void* to, void* from);
-LWError ikChannelCreatorLoad(void* instance, const LWLoadState* state);
-LWError ikChannelCreatorSave(void* instance, const LWSaveState* state);
+// The instance is the item the handler is applied to (see item_instance.h).
 const char* ikChannelCreatorDescribe(void* instance);
 unsigned int ikChannelCreatorFlags(void* instance);
 // Adds a key at the access time, with the rotation the evaluation has so far,

@@ -1,12 +1,13 @@
 #include "plugins/lod_replacement.h"
 
+#include "host/activation.h"
 #include "host/services.h"
 #include "lw_interface.h"
 #include "lw_panels.h"
+#include "plugins/item_instance.h"
 #include "settings/object_list.h"
 #include "settings/save_set_list.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -23,24 +24,6 @@ const char* ownFile(LWItemID object) {
     const LWObjectInfo* objects = hostServices().objects;
     const char* file = objects ? objects->filename(object) : nullptr;
     return file != nullptr && file[0] != '\0' ? file : nullptr;
-}
-
-void* create(void*, LWItemID context, LWError*) {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(context));
-}
-
-void destroy(void*) {}
-
-LWError copy(void*, void*) {
-    return nullptr;
-}
-
-LWError load(void*, const LWLoadState*) {
-    return nullptr;
-}
-
-LWError save(void*, const LWSaveState*) {
-    return nullptr;
 }
 
 const char* describe(void*) {
@@ -62,10 +45,6 @@ LWError options(void*) {
     return nullptr;
 }
 
-const LWPanelFuncs* panelServices(GlobalFunc* global) {
-    return global ? static_cast<const LWPanelFuncs*>(global(LWSVC_PANELS, LW_USE_TRANSIENT)) : nullptr;
-}
-
 } // namespace
 
 const char* lodReplacementFile(LWItemID object, const char* current) {
@@ -84,32 +63,20 @@ const char* lodReplacementFile(LWItemID object, const char* current) {
 }
 
 int activateLODReplacement(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kLODReplacementVersion)
-        return AFUNC_BADVERSION;
-    if (panelServices(global) == nullptr || acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
+    if (int result = checkActivation(version, kLODReplacementVersion, global, local, {LWSVC_PANELS});
+        result != AFUNC_OK)
+        return result;
     auto& handler = *static_cast<LWObjReplacementHandler*>(local);
-    handler.create = create;
-    handler.destroy = destroy;
-    handler.copy = copy;
-    handler.load = load;
-    handler.save = save;
+    handler.create = item_instance::create;
+    handler.destroy = item_instance::destroy;
+    handler.copy = item_instance::copy;
+    handler.load = item_instance::load;
+    handler.save = item_instance::save;
     handler.describe = describe;
     handler.evaluate = evaluate;
     return AFUNC_OK;
 }
 
 int activateLODReplacementInterface(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kLODReplacementVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
-    // The panels of the module find the host through the toolkit.
-    if (auto* panels = const_cast<LWPanelFuncs*>(panelServices(global)))
-        panels->globalFun = global;
-    auto& ui = *static_cast<LWInterface*>(local);
-    ui.panel = 0;
-    ui.options = options;
-    ui.command = nullptr;
-    return AFUNC_OK;
+    return activateOptionsInterface(version, kLODReplacementVersion, global, local, options);
 }

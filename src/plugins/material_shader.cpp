@@ -1,41 +1,26 @@
 #include "plugins/material_shader.h"
 
 #include "plugins/material_attributes.h"
+#include "plugins/owned_instance.h"
 
-#include <new>
-
-namespace {
-
-CLWESData* attributes(void* instance) {
-    return static_cast<CLWESData*>(instance);
-}
-
-} // namespace
-
-void* materialAttributesCreate(void*, LWSurfaceID context, LWError*) {
-    return new (std::nothrow) CLWESData(context);
+void* materialAttributesCreate(void* priv, LWSurfaceID context, LWError* error) {
+    return owned_instance::create<CLWESData>(priv, context, error);
 }
 
 void materialAttributesDestroy(void* instance) {
-    delete attributes(instance);
+    owned_instance::destroy<CLWESData>(instance);
 }
 
 LWError materialAttributesCopy(void* to, void* from) {
-    if (to != nullptr && from != nullptr)
-        attributes(to)->copyOptions(*attributes(from));
-    return nullptr;
+    return owned_instance::copy<CLWESData, &CLWESData::copyOptions>(to, from);
 }
 
 LWError materialAttributesLoad(void* instance, const LWLoadState* state) {
-    if (instance != nullptr && state != nullptr)
-        attributes(instance)->load(*state);
-    return nullptr;
+    return owned_instance::load<CLWESData>(instance, state);
 }
 
 LWError materialAttributesSave(void* instance, const LWSaveState* state) {
-    if (instance != nullptr && state != nullptr)
-        attributes(instance)->save(*state);
-    return nullptr;
+    return owned_instance::save<CLWESData>(instance, state);
 }
 
 const char* materialAttributesDescribe(void*) {

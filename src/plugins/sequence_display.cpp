@@ -1,42 +1,17 @@
 #include "plugins/sequence_display.h"
 
+#include "host/activation.h"
 #include "host/services.h"
+#include "plugins/owned_instance.h"
 #include "settings/save_set_list.h"
 #include "settings/sequence_info.h"
 
-#include <new>
 #include <string>
 
 namespace {
 
 CLWACOData* data(void* instance) {
-    return static_cast<CLWACOData*>(instance);
-}
-
-void* create(void*, LWItemID context, LWError*) {
-    return new (std::nothrow) CLWACOData(context);
-}
-
-void destroy(void* instance) {
-    delete data(instance);
-}
-
-LWError copy(void* to, void* from) {
-    if (to != nullptr && from != nullptr)
-        data(to)->copySettings(*data(from));
-    return nullptr;
-}
-
-LWError load(void* instance, const LWLoadState* state) {
-    if (instance != nullptr && state != nullptr)
-        data(instance)->load(*state);
-    return nullptr;
-}
-
-LWError save(void* instance, const LWSaveState* state) {
-    if (instance != nullptr && state != nullptr)
-        data(instance)->save(*state);
-    return nullptr;
+    return owned_instance::of<CLWACOData>(instance);
 }
 
 const char* describe(void*) {
@@ -198,16 +173,14 @@ bool CLWACOData::setValue(unsigned int control, const void* value) {
 }
 
 int activateSequenceDisplay(int version, GlobalFunc* global, void* local, void*) {
-    if (version != kSequenceDisplayVersion)
-        return AFUNC_BADVERSION;
-    if (acquireHostServices(global) != AFUNC_OK || local == nullptr)
-        return AFUNC_BADGLOBAL;
+    if (int result = checkActivation(version, kSequenceDisplayVersion, global, local); result != AFUNC_OK)
+        return result;
     auto& handler = *static_cast<LWCustomObjHandler*>(local);
-    handler.create = create;
-    handler.destroy = destroy;
-    handler.copy = copy;
-    handler.load = load;
-    handler.save = save;
+    handler.create = owned_instance::create<CLWACOData, LWItemID>;
+    handler.destroy = owned_instance::destroy<CLWACOData>;
+    handler.copy = owned_instance::copy<CLWACOData, &CLWACOData::copySettings>;
+    handler.load = owned_instance::load<CLWACOData>;
+    handler.save = owned_instance::save<CLWACOData>;
     handler.describe = describe;
     handler.useItems = nullptr;
     handler.changeID = changeID;

@@ -6,33 +6,21 @@
 
 namespace {
 
-struct PointScan {
-    std::vector<PointRecord>* points;
-    size_t expected;
-};
-
-struct PolygonScan {
-    std::vector<PolygonRecord>* polygons;
+// The records a scan of points or polygons fills, and how many the host
+// counted.
+template <typename Record> struct Scan {
+    std::vector<Record>* records;
     size_t expected;
 };
 
 // A host that scans more elements than it counted is inconsistent; the scan
 // is stopped rather than trusted.
-int addPoint(void* data, LWPntID id) {
-    auto* scan = static_cast<PointScan*>(data);
-    if (scan->points->size() >= scan->expected) {
+template <typename Record, typename Id> int addScanned(void* data, Id id) {
+    auto* scan = static_cast<Scan<Record>*>(data);
+    if (scan->records->size() >= scan->expected) {
         return 1;
     }
-    scan->points->emplace_back().id = id;
-    return 0;
-}
-
-int addPolygon(void* data, LWPolID id) {
-    auto* scan = static_cast<PolygonScan*>(data);
-    if (scan->polygons->size() >= scan->expected) {
-        return 1;
-    }
-    scan->polygons->emplace_back().id = id;
+    scan->records->emplace_back().id = id;
     return 0;
 }
 
@@ -96,8 +84,9 @@ bool CLWObjectDB::build() {
 bool CLWObjectDB::scanPoints() {
     const size_t count = static_cast<size_t>(std::max(0, m_pMesh->numPoints(m_pMesh)));
     m_Points.reserve(count);
-    PointScan scan{&m_Points, count};
-    if (m_pMesh->scanPoints(m_pMesh, addPoint, &scan) != 0 || m_Points.size() != count) {
+    Scan<PointRecord> scan{&m_Points, count};
+    if (m_pMesh->scanPoints(m_pMesh, addScanned<PointRecord, LWPntID>, &scan) != 0 ||
+        m_Points.size() != count) {
         return false;
     }
     std::sort(m_Points.begin(), m_Points.end(),
@@ -108,8 +97,9 @@ bool CLWObjectDB::scanPoints() {
 bool CLWObjectDB::scanPolygons() {
     const size_t count = static_cast<size_t>(std::max(0, m_pMesh->numPolygons(m_pMesh)));
     m_Polygons.reserve(count);
-    PolygonScan scan{&m_Polygons, count};
-    return m_pMesh->scanPolys(m_pMesh, addPolygon, &scan) == 0 && m_Polygons.size() == count;
+    Scan<PolygonRecord> scan{&m_Polygons, count};
+    return m_pMesh->scanPolys(m_pMesh, addScanned<PolygonRecord, LWPolID>, &scan) == 0 &&
+           m_Polygons.size() == count;
 }
 
 bool CLWObjectDB::resolveCorners() {

@@ -39,6 +39,19 @@ template <typename Visit> void forEachObjectVertex(const Shape& shape, Visit vis
     }
 }
 
+// The largest distance of an object vertex from the shape's center over the
+// first `axes` axes: 3 for the bounding sphere, 2 for the upright cylinder.
+float farthestFromCenter(const Shape& shape, int axes) {
+    float largest = 0.0f;
+    forEachObjectVertex(shape, [&](const Point& p) {
+        const float d = length(p - shape.center, axes);
+        if (d > largest) {
+            largest = d;
+        }
+    });
+    return largest;
+}
+
 } // namespace
 
 int32_t Shape::addName(const std::string& text) {
@@ -113,25 +126,11 @@ void Shape::computeCenter() {
 }
 
 void Shape::computeRadius() {
-    float largest = 0.0f;
-    forEachObjectVertex(*this, [&](const Point& p) {
-        const float d = length(p - center, 3);
-        if (d > largest) {
-            largest = d;
-        }
-    });
-    radius = largest;
+    radius = farthestFromCenter(*this, 3);
 }
 
 void Shape::computeCylinderRadius() {
-    float largest = 0.0f;
-    forEachObjectVertex(*this, [&](const Point& p) {
-        const float d = length(p - center, 2);
-        if (d > largest) {
-            largest = d;
-        }
-    });
-    cylinderRadius = largest;
+    cylinderRadius = farthestFromCenter(*this, 2);
 }
 
 void Shape::setSmallestSize(int32_t pixels) {

@@ -4,6 +4,7 @@
 #include "shape/sequence_record.h"
 #include "shape/shape_stream.h"
 
+#include <initializer_list>
 #include <ostream>
 
 namespace KSH {
@@ -24,6 +25,17 @@ void checkPerVertex(std::size_t count, std::size_t vertices, const char* what, c
     if (count != vertices) {
         problems.push_back(prefix + std::to_string(count) + " " + what + " for " +
                            plural(vertices, "vertex", "vertices") + "; the file needs one per vertex");
+    }
+}
+
+// Each field in turn, of every subshape: the file keeps the subshapes as
+// columns, not as records.
+void putSubShapeColumns(ShapeStream& s, const std::vector<SubShape>& subShapes,
+                        std::initializer_list<int32_t SubShape::*> fields) {
+    for (int32_t SubShape::*field : fields) {
+        for (const SubShape& ss : subShapes) {
+            s.put32(ss.*field);
+        }
     }
 }
 
@@ -85,26 +97,12 @@ void fillAreas(const Shape& shape, ShapeStream& s) {
     }
     s.putGuard();
     // The subshapes' first node, object and decal, written as three columns.
-    for (const SubShape& ss : shape.subShapes) {
-        s.put32(ss.firstNode);
-    }
-    for (const SubShape& ss : shape.subShapes) {
-        s.put32(ss.firstObject);
-    }
-    for (const SubShape& ss : shape.subShapes) {
-        s.put32(ss.firstDecal);
-    }
+    putSubShapeColumns(s, shape.subShapes,
+                       {&SubShape::firstNode, &SubShape::firstObject, &SubShape::firstDecal});
     s.putGuard();
     // The subshapes' node, object and decal counts, again as three columns.
-    for (const SubShape& ss : shape.subShapes) {
-        s.put32(ss.nodeCount);
-    }
-    for (const SubShape& ss : shape.subShapes) {
-        s.put32(ss.objectCount);
-    }
-    for (const SubShape& ss : shape.subShapes) {
-        s.put32(ss.decalCount);
-    }
+    putSubShapeColumns(s, shape.subShapes,
+                       {&SubShape::nodeCount, &SubShape::objectCount, &SubShape::decalCount});
     s.putGuard();
     // The rest pose, exactly one rotation and translation per node (checkShape
     // made sure there are enough), then the animation's translation and rotation keys.

@@ -8,6 +8,7 @@
 #include "ui/animation_subpages.h"
 #include "ui/control_helpers.h"
 #include "ui/kam_export_dialog.h"
+#include "ui/page_controls.h"
 
 namespace {
 
@@ -165,13 +166,8 @@ void buildSequenceControls(CGUIMeshSelector& panel) {
     sameRowRight(a.down, a.newSeq, right);
     sameRowRight(a.up, a.newSeq, ctl::x(pf, a.down) - 8);
 
-    LWControlDesc list{};
-    list.width = 418;
-    list.height = 4;
-    list.data = &panel;
-    list.count = animationListCount;
-    list.cell = animationListCell;
-    list.columnWidth = animationListColumnWidth;
+    const LWControlDesc list =
+        page::listDesc(panel, 418, 4, animationListCount, animationListCell, animationListColumnWidth);
     a.animationList = add(MultiListBoxControl, kestrel_texts::kAnimationList, &list, animationListEvent);
 
     LWControlDesc name{};

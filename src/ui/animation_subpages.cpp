@@ -1,6 +1,7 @@
 #include "ui/animation_subpages.h"
 
 #include "ui/control_helpers.h"
+#include "ui/page_controls.h"
 
 #include <algorithm>
 
@@ -11,6 +12,14 @@ using ShowFunction = void (*)(CGUIMeshSelector&, int);
 constexpr ShowFunction kSubPages[kSubTabCount] = {showSequenceNodesPage, showSequenceObjectsPage,
                                                   showSequenceTriggersPage, showSequenceMaterialsPage,
                                                   showSequenceGroundPage};
+
+constexpr int kEntryListColumns = 3;
+const char* const kEntryListTitles[kEntryListColumns] = {"Name", "Used in Sequence", "Exports"};
+const int kEntryListWidths[kEntryListColumns] = {200, 100, 100};
+
+bool entryListColumn(int column, int columns) {
+    return column >= 0 && column < columns && column < kEntryListColumns;
+}
 
 } // namespace
 
@@ -55,16 +64,17 @@ void drawSubPage(const CGUIMeshSelector& panel, int mode, std::initializer_list<
         ctl::drawGhosted(pf, c, drawMode, !haveSequence || !haveRow);
 }
 
+const char* entryListTitle(int column, int columns) {
+    return entryListColumn(column, columns) ? kEntryListTitles[column] : nullptr;
+}
+
+int entryListColumnWidth(int column, int columns) {
+    return entryListColumn(column, columns) ? kEntryListWidths[column] : 0;
+}
+
 LWControlDesc subListDesc(CGUIMeshSelector& panel, int (*count)(void*), const char* (*cell)(void*, int, int),
                           int (*columnWidth)(void*, int)) {
-    LWControlDesc d{};
-    d.width = 418;
-    d.height = 4;
-    d.data = &panel;
-    d.count = count;
-    d.cell = cell;
-    d.columnWidth = columnWidth;
-    return d;
+    return page::listDesc(panel, 418, 4, count, cell, columnWidth);
 }
 
 SubPageHead addSubPageHead(CGUIMeshSelector& panel, const char* first, LWCtlEvent* firstEvent,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/sequence_info.h"
+#include "ui/control_helpers.h"
 #include "ui/mesh_selector.h"
 
 #include <initializer_list>
@@ -48,6 +49,23 @@ void drawSubPage(const CGUIMeshSelector& panel, int mode, std::initializer_list<
 inline int validRow(int row, int rows) {
     return row >= 0 && row < rows ? row : -1;
 }
+
+// The event of a sub-list: the clicked row (or none) becomes the sub-page's
+// selection `Selected`, and the sub-page is shown again.
+template <int CGUIMeshSelector::*Selected, int (*Rows)(const CGUIMeshSelector&),
+          void (*Show)(CGUIMeshSelector&, int)>
+void selectRowEvent(LWControl* control, void* data) {
+    CGUIMeshSelector& panel = *meshSelector(data);
+    panel.*Selected = validRow(ctl::getInt(panel.m_pPanelFuncs, control), Rows(panel));
+    Show(panel, kPageShow);
+}
+
+// The columns the node, object and material lists share: the name and
+// whether the selected sequence uses the row, then (nodes only) what it
+// exports. The title and width of `column` of a list of `columns` (2 or 3);
+// nullptr and 0 outside them.
+const char* entryListTitle(int column, int columns);
+int entryListColumnWidth(int column, int columns);
 
 // A sub-list's description with the panel object as its data.
 LWControlDesc subListDesc(CGUIMeshSelector& panel, int (*count)(void*), const char* (*cell)(void*, int, int),

@@ -6,7 +6,9 @@
 #include "lw_panels.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace ctl {
 
@@ -95,6 +97,46 @@ inline void drawGhosted(const LWPanelFuncs* pf, LWControl* c, int mode, bool gho
     draw(pf, c, mode);
     if (mode == DR_RENDER && ghost)
         draw(pf, c, DR_GHOST);
+}
+
+// A control's value as a setting of type `Setting` (a whole number or a
+// float) keeps it.
+template <typename Setting> Setting settingValue(const LWPanelFuncs* pf, LWControl* c) {
+    static_assert(std::is_same_v<Setting, float> || std::is_same_v<Setting, std::int32_t>);
+    if constexpr (std::is_same_v<Setting, float>)
+        return static_cast<float>(getFloat(pf, c));
+    else
+        return getInt(pf, c);
+}
+
+// Stores a control's value in `field`.
+template <typename Setting> void storeSetting(Setting& field, const LWPanelFuncs* pf, LWControl* c) {
+    field = settingValue<Setting>(pf, c);
+}
+
+// A control description with only its choices (null-terminated) set.
+inline LWControlDesc itemsDesc(const char* const* items) {
+    LWControlDesc desc{};
+    desc.items = items;
+    return desc;
+}
+
+// A control description with only its width (in characters) set.
+inline LWControlDesc charsDesc(int chars) {
+    LWControlDesc desc{};
+    desc.width = chars;
+    return desc;
+}
+
+// Gives a panel the user data its hooks receive and its open and close hooks.
+inline void setPanelHooks(const LWPanelFuncs* pf, LWPanelID panel, void* userData, LWPanHook* open,
+                          LWPanHook* close) {
+    LWCtlValue v = lwValuePointer(userData);
+    pf->set(panel, PAN_USERDATA, &v);
+    v = lwValueHook(open);
+    pf->set(panel, PAN_USEROPEN, &v);
+    v = lwValueHook(close);
+    pf->set(panel, PAN_USERCLOSE, &v);
 }
 
 } // namespace ctl

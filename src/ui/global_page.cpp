@@ -17,18 +17,6 @@ const char* const kTextureChoices[] = {"4x4",     "8x8",     "16x16",   "32x32",
 const char* const kDetailChoices[] = {"Detail-1", "Detail-2", "Detail-3", "Detail-4", "Detail-5",
                                       "Detail-6", "Detail-7", "Detail-8", nullptr};
 
-LWControlDesc itemsDesc(const char* const* items) {
-    LWControlDesc desc{};
-    desc.items = items;
-    return desc;
-}
-
-LWControlDesc charsDesc(int chars) {
-    LWControlDesc desc{};
-    desc.width = chars;
-    return desc;
-}
-
 void saveAsEvent(LWControl* c, void* data) {
     CGUIMeshSelector* p = meshSelector(data);
     if (p->m_pSettings) {
@@ -36,40 +24,20 @@ void saveAsEvent(LWControl* c, void* data) {
     }
 }
 
-void exportMaterialsEvent(LWControl* c, void* data) {
+// Stores the control's value in one field of the edited save set; nothing
+// while the panel edits none.
+template <auto Field> void saveSetFieldEvent(LWControl* c, void* data) {
     CGUIMeshSelector* p = meshSelector(data);
     if (p->m_pSettings) {
-        p->m_pSettings->ExportMaterials = ctl::getInt(p->m_pPanelFuncs, c);
+        ctl::storeSetting(p->m_pSettings->*Field, p->m_pPanelFuncs, c);
     }
 }
 
-void scaleFactorEvent(LWControl* c, void* data) {
-    CGUIMeshSelector* p = meshSelector(data);
-    if (p->m_pSettings) {
-        p->m_pSettings->ScaleFactor = page::getFloat(p->m_pPanelFuncs, c);
-    }
-}
-
-void collisionMeshEvent(LWControl* c, void* data) {
-    CGUIMeshSelector* p = meshSelector(data);
-    if (p->m_pSettings) {
-        p->m_pSettings->CollisionType = ctl::getInt(p->m_pPanelFuncs, c);
-    }
-}
-
-void collisionVisibleEvent(LWControl* c, void* data) {
-    CGUIMeshSelector* p = meshSelector(data);
-    if (p->m_pSettings) {
-        p->m_pSettings->CollisionVisible = ctl::getInt(p->m_pPanelFuncs, c);
-    }
-}
-
-void collisionComplexityEvent(LWControl* c, void* data) {
-    CGUIMeshSelector* p = meshSelector(data);
-    if (p->m_pSettings) {
-        p->m_pSettings->CollisionComplexity = page::getFloat(p->m_pPanelFuncs, c);
-    }
-}
+constexpr LWCtlEvent* exportMaterialsEvent = saveSetFieldEvent<&CLWData::ExportMaterials>;
+constexpr LWCtlEvent* scaleFactorEvent = saveSetFieldEvent<&CLWData::ScaleFactor>;
+constexpr LWCtlEvent* collisionMeshEvent = saveSetFieldEvent<&CLWData::CollisionType>;
+constexpr LWCtlEvent* collisionVisibleEvent = saveSetFieldEvent<&CLWData::CollisionVisible>;
+constexpr LWCtlEvent* collisionComplexityEvent = saveSetFieldEvent<&CLWData::CollisionComplexity>;
 
 void totalLevelsEvent(LWControl* c, void* data) {
     CGUIMeshSelector* p = meshSelector(data);
@@ -136,7 +104,7 @@ void buildGlobalPage(CGUIMeshSelector& panel) {
 
     const int top = panel.m_iTabY + panel.m_iTabH +
                     (modulePreferences().ActivateSaveSets ? panel.m_iSaveSetBandHeight : 0);
-    g.saveAs = page::add(panel, SaveControl, kestrel_texts::kSaveAsField, charsDesc(50), saveAsEvent);
+    g.saveAs = page::add(panel, SaveControl, kestrel_texts::kSaveAsField, ctl::charsDesc(50), saveAsEvent);
     ctl::moveTo(f, g.saveAs, panel.m_iTabX + 8, top);
     g.exportMaterials =
         row(panel, page::add(panel, BoolControl, "Export material information", {}, exportMaterialsEvent));
@@ -144,7 +112,7 @@ void buildGlobalPage(CGUIMeshSelector& panel) {
     g.scaleFactor = row(panel, page::add(panel, FloatControl, "Global Scale Factor:", {}, scaleFactorEvent));
     g.divider2 = row(panel, page::divider(panel, kDividerWidth));
     g.collisionMesh =
-        row(panel, page::add(panel, PopupControl, "Collision Mesh:", itemsDesc(kCollisionChoices),
+        row(panel, page::add(panel, PopupControl, "Collision Mesh:", ctl::itemsDesc(kCollisionChoices),
                              collisionMeshEvent));
     g.collisionVisible = besides(
         panel, page::add(panel, BoolControl, "Create a visible collision mesh", {}, collisionVisibleEvent),
@@ -153,16 +121,11 @@ void buildGlobalPage(CGUIMeshSelector& panel) {
         row(panel, page::add(panel, FloatControl, "Collision Complexity:", {}, collisionComplexityEvent));
     g.divider3 = row(panel, page::divider(panel, kDividerWidth));
     g.totalLevels =
-        row(panel, page::add(panel, PopupControl, "Total Levels of Detail:", itemsDesc(kLevelChoices),
+        row(panel, page::add(panel, PopupControl, "Total Levels of Detail:", ctl::itemsDesc(kLevelChoices),
                              totalLevelsEvent));
 
-    LWControlDesc list{};
-    list.width = 418;
-    list.height = 4;
-    list.data = &panel;
-    list.count = globalLodListCount;
-    list.cell = globalLodListCell;
-    list.columnWidth = globalLodListColumnWidth;
+    const LWControlDesc list =
+        page::listDesc(panel, 418, 4, globalLodListCount, globalLodListCell, globalLodListColumnWidth);
     g.globalLodList =
         row(panel, page::add(panel, MultiListBoxControl, "Global LOD List", list, globalLodListEvent));
 
@@ -178,16 +141,15 @@ void buildGlobalPage(CGUIMeshSelector& panel) {
     angle.max = 360.0;
     g.polarAngle = besides(panel, page::add(panel, AngleControl, "Polar Angle:", angle, polarAngleEvent),
                            g.polarSteps, 10);
-    g.textureSize =
-        row(panel,
-            page::add(panel, PopupControl, "Render textures at this dimension:", itemsDesc(kTextureChoices),
-                      textureSizeEvent),
-            16);
+    g.textureSize = row(panel,
+                        page::add(panel, PopupControl, "Render textures at this dimension:",
+                                  ctl::itemsDesc(kTextureChoices), textureSizeEvent),
+                        16);
     g.includePoles = besides(panel, page::add(panel, BoolControl, "Include poles", {}, includePolesEvent),
                              g.textureSize, 10);
     g.detailLevel = rightAligned(panel,
                                  page::add(panel, PopupControl, "Render using this detail level:",
-                                           itemsDesc(kDetailChoices), detailLevelEvent),
+                                           ctl::itemsDesc(kDetailChoices), detailLevelEvent),
                                  g.textureSize);
 }
 

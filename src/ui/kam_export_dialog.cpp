@@ -55,12 +55,7 @@ bool CGUIKAMExport::build(CLWData* settings, const LWPanelFuncs* panelFuncs, LWP
     m_Panel = panel;
     m_iSequence = sequence;
 
-    LWCtlValue v = lwValuePointer(this);
-    panelFuncs->set(panel, PAN_USERDATA, &v);
-    v = lwValueHook(closed);
-    panelFuncs->set(panel, PAN_USERCLOSE, &v);
-    v = lwValueHook(opened);
-    panelFuncs->set(panel, PAN_USEROPEN, &v);
+    ctl::setPanelHooks(panelFuncs, panel, this, opened, closed);
 
     LWControlDesc desc{};
     desc.width = 50;

@@ -50,6 +50,13 @@ template <typename Write> void editSelectedDetail(void* data, Write write) {
         write(panel, *panel.m_pSettings, r);
 }
 
+// Stores the control's value in one per-level field, at the selected level.
+template <auto Field> void storeDetailField(LWControl* control, void* data) {
+    editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
+        ctl::storeSetting((s.*Field)[r], panel.m_pPanelFuncs, control);
+    });
+}
+
 } // namespace
 
 int globalLodListCount(void* data) {
@@ -123,21 +130,15 @@ void billboardDetailEvent(LWControl* control, void* data) {
 }
 
 void equatorStepsEvent(LWControl* control, void* data) {
-    editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
-        s.BillboardEquatorSteps[r] = ctl::getInt(panel.m_pPanelFuncs, control);
-    });
+    storeDetailField<&CLWData::BillboardEquatorSteps>(control, data);
 }
 
 void polarStepsEvent(LWControl* control, void* data) {
-    editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
-        s.BillboardPolarSteps[r] = ctl::getInt(panel.m_pPanelFuncs, control);
-    });
+    storeDetailField<&CLWData::BillboardPolarSteps>(control, data);
 }
 
 void polarAngleEvent(LWControl* control, void* data) {
-    editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
-        s.BillboardPolarAngle[r] = static_cast<float>(ctl::getFloat(panel.m_pPanelFuncs, control));
-    });
+    storeDetailField<&CLWData::BillboardPolarAngle>(control, data);
 }
 
 void textureSizeEvent(LWControl* control, void* data) {
@@ -149,15 +150,11 @@ void textureSizeEvent(LWControl* control, void* data) {
 }
 
 void includePolesEvent(LWControl* control, void* data) {
-    editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
-        s.BillboardIncludePoles[r] = ctl::getInt(panel.m_pPanelFuncs, control);
-    });
+    storeDetailField<&CLWData::BillboardIncludePoles>(control, data);
 }
 
 void detailLevelEvent(LWControl* control, void* data) {
-    editSelectedDetail(data, [control](CGUIMeshSelector& panel, CLWData& s, int r) {
-        s.BillboardDetailLevel[r] = ctl::getInt(panel.m_pPanelFuncs, control);
-    });
+    storeDetailField<&CLWData::BillboardDetailLevel>(control, data);
 }
 
 int nodeListRowCount(void* data) {

@@ -111,12 +111,7 @@ void CGUIMeshSelector::build(CLWData* settings, const LWPanelFuncs* panelFuncs,
     upgradeOldSceneData(*settings);
 
     const LWPanelFuncs* f = panelFuncs;
-    LWCtlValue self = lwValuePointer(this);
-    f->set(panel, PAN_USERDATA, &self);
-    LWCtlValue open = lwValueHook(panelOpen);
-    f->set(panel, PAN_USEROPEN, &open);
-    LWCtlValue close = lwValueHook(panelClose);
-    f->set(panel, PAN_USERCLOSE, &close);
+    ctl::setPanelHooks(f, panel, this, panelOpen, panelClose);
 
     LWControlDesc tabs{};
     tabs.items = kTabs;
@@ -201,45 +196,38 @@ void CGUIMeshSelector::makeActive(CLWData* set) {
     }
 }
 
-void CGUIMeshSelector::switchToTab(int tab) {
+void CGUIMeshSelector::showTab(int tab, int mode) {
     switch (tab) {
     case kTabGlobal:
-        showObjectsPage(*this, kPageHide);
-        showAnimationPage(*this, kPageHide);
-        showPreferencesPage(kPageHide);
-        showNodesPage(kPageHide);
-        showGlobalPage(kPageShow);
+        showGlobalPage(mode);
         break;
     case kTabObjects:
-        showGlobalPage(kPageHide);
-        showAnimationPage(*this, kPageHide);
-        showPreferencesPage(kPageHide);
-        showNodesPage(kPageHide);
-        showObjectsPage(*this, kPageShow);
+        showObjectsPage(*this, mode);
         break;
     case kTabNodes:
-        showGlobalPage(kPageHide);
-        showObjectsPage(*this, kPageHide);
-        showAnimationPage(*this, kPageHide);
-        showPreferencesPage(kPageHide);
-        showNodesPage(kPageShow);
+        showNodesPage(mode);
         break;
     case kTabAnimation:
-        showGlobalPage(kPageHide);
-        showObjectsPage(*this, kPageHide);
-        showPreferencesPage(kPageHide);
-        showNodesPage(kPageHide);
-        showAnimationPage(*this, kPageShow);
+        showAnimationPage(*this, mode);
         break;
     case kTabPreferences:
-        showGlobalPage(kPageHide);
-        showObjectsPage(*this, kPageHide);
-        showAnimationPage(*this, kPageHide);
-        showNodesPage(kPageHide);
-        showPreferencesPage(kPageShow);
+        showPreferencesPage(mode);
         break;
     default:
+        break;
+    }
+}
+
+void CGUIMeshSelector::switchToTab(int tab) {
+    if (tab < kTabGlobal || tab > kTabPreferences) {
         return;
     }
+    // The pages are hidden in this order whichever tab is chosen.
+    for (int page : {kTabGlobal, kTabObjects, kTabAnimation, kTabPreferences, kTabNodes}) {
+        if (page != tab) {
+            showTab(page, kPageHide);
+        }
+    }
+    showTab(tab, kPageShow);
     m_iCurrentTab = tab;
 }

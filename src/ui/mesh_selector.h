@@ -169,6 +169,8 @@ public:
     void showGlobalPage(int mode);
     void showNodesPage(int mode);
     void showPreferencesPage(int mode);
+    // Shows or hides the page of `tab` (a MainTab).
+    void showTab(int tab, int mode);
     // Hides the four other pages, then shows `tab`.
     void switchToTab(int tab);
 

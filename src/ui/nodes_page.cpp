@@ -45,13 +45,8 @@ void buildNodesPage(CGUIMeshSelector& panel) {
     c.meshNodeExtension =
         page::add(panel, EditControl, "Mesh extension for nodes:", edit, meshNodeExtensionEvent);
     ctl::moveX(f, c.meshNodeExtension, left);
-    LWControlDesc list{};
-    list.width = panel.m_iWidth;
-    list.height = 23;
-    list.data = &panel;
-    list.count = nodeListRowCount;
-    list.cell = nodeListCell;
-    list.columnWidth = nodeListColumnWidth;
+    const LWControlDesc list =
+        page::listDesc(panel, panel.m_iWidth, 23, nodeListRowCount, nodeListCell, nodeListColumnWidth);
     c.nodeList = page::add(panel, MultiListBoxControl, "Node List", list, nodeListEvent);
     ctl::moveX(f, c.nodeList, left);
 }

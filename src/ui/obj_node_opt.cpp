@@ -60,12 +60,7 @@ bool CGUIObjNodeOpt::build(int mode, CLWData* settings, const LWPanelFuncs* pane
     m_iMainWidth = width;
     m_iMainHeight = height;
 
-    LWCtlValue v = lwValuePointer(this);
-    panelFuncs->set(panel, PAN_USERDATA, &v);
-    v = lwValueHook(closed);
-    panelFuncs->set(panel, PAN_USERCLOSE, &v);
-    v = lwValueHook(opened);
-    panelFuncs->set(panel, PAN_USEROPEN, &v);
+    ctl::setPanelHooks(panelFuncs, panel, this, opened, closed);
 
     m_pPositionControl = ctl::add(panelFuncs, panel, BoolControl, kestrel_texts::kPositionChannelToggle,
                                   nullptr, this, positionEvent);

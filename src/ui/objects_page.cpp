@@ -4,9 +4,11 @@
 #include "settings/text.h"
 #include "ui/control_helpers.h"
 #include "ui/object_lists.h"
+#include "ui/page_controls.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -80,37 +82,21 @@ void lodListEvent(LWControl* control, void* data) {
         loadDetailEditors(panel, *entry, d);
 }
 
-void detailObjectEvent(LWControl* control, void* data) {
+// Stores the control's value in one per-level field of the selected mesh,
+// at the selected level, and shows the page again.
+template <auto Field> void detailFieldEvent(LWControl* control, void* data) {
     CGUIMeshSelector& panel = *meshSelector(data);
     ObjectInfo* entry = selectedMeshEntry(panel);
     const int d = selectedObjectDetail(panel);
     if (entry == nullptr || d < 0)
         return;
-    entry->DetailObject[d] = static_cast<LWItemID>(ctl::getInt(panel.m_pPanelFuncs, control));
+    auto& field = (entry->*Field)[d];
+    field = static_cast<std::remove_reference_t<decltype(field)>>(ctl::getInt(panel.m_pPanelFuncs, control));
     showObjectsPage(panel, kPageShow);
 }
 
-void detailRotationEvent(LWControl* control, void* data) {
-    CGUIMeshSelector& panel = *meshSelector(data);
-    ObjectInfo* entry = selectedMeshEntry(panel);
-    const int d = selectedObjectDetail(panel);
-    if (entry == nullptr || d < 0)
-        return;
-    entry->DetailRotation[d] = ctl::getInt(panel.m_pPanelFuncs, control);
-    showObjectsPage(panel, kPageShow);
-}
-
-LWControlDesc listDesc(CGUIMeshSelector& panel, int width, int rows, int (*count)(void*),
-                       const char* (*cell)(void*, int, int), int (*columnWidth)(void*, int)) {
-    LWControlDesc d{};
-    d.width = width;
-    d.height = rows;
-    d.data = &panel;
-    d.count = count;
-    d.cell = cell;
-    d.columnWidth = columnWidth;
-    return d;
-}
+constexpr LWCtlEvent* detailObjectEvent = detailFieldEvent<&ObjectInfo::DetailObject>;
+constexpr LWCtlEvent* detailRotationEvent = detailFieldEvent<&ObjectInfo::DetailRotation>;
 
 // Lines up the right edges of `others` on that of `anchor`. A control too
 // wide to end there without reaching left of `left` moves the common edge
@@ -123,18 +109,6 @@ void alignRightEdges(const LWPanelFuncs* pf, LWControl* anchor, std::initializer
     ctl::alignRight(pf, anchor, edge);
     for (LWControl* c : others)
         ctl::alignRight(pf, c, edge);
-}
-
-LWControlDesc itemsDesc(const char* const* items) {
-    LWControlDesc d{};
-    d.items = items;
-    return d;
-}
-
-LWControlDesc fieldDesc(int characters) {
-    LWControlDesc d{};
-    d.width = characters;
-    return d;
 }
 
 } // namespace
@@ -163,33 +137,35 @@ void buildObjectsPage(CGUIMeshSelector& panel) {
         return c;
     };
 
-    o.meshList = add(MultiListBoxControl, kestrel_texts::kMeshList,
-                     listDesc(panel, panel.m_iWidth, 10, meshListCount, meshListCell, meshListColumnWidth),
-                     meshListEvent);
+    o.meshList =
+        add(MultiListBoxControl, kestrel_texts::kMeshList,
+            page::listDesc(panel, panel.m_iWidth, 10, meshListCount, meshListCell, meshListColumnWidth),
+            meshListEvent);
     ctl::moveTo(pf, o.meshList, left, panel.m_iTabY + panel.m_iTabH + 4);
 
-    o.lwName = add(InfoControl, "LW Name:", fieldDesc(32), lwNameEvent);
-    o.kshName = add(EditControl, "KSH Name:", fieldDesc(32), kshNameEvent);
+    o.lwName = add(InfoControl, "LW Name:", ctl::charsDesc(32), lwNameEvent);
+    o.kshName = add(EditControl, "KSH Name:", ctl::charsDesc(32), kshNameEvent);
     ctl::moveTo(pf, o.kshName, ctl::right(pf, o.lwName) + 10, ctl::y(pf, o.lwName));
     o.divider1 = divider();
 
-    o.exportAs = add(PopupControl, kestrel_texts::kExportAsPopup, itemsDesc(kExportTypes),
+    o.exportAs = add(PopupControl, kestrel_texts::kExportAsPopup, ctl::itemsDesc(kExportTypes),
                      objectPopupEvent<&ObjectInfo::ExportType>);
-    o.rotateAs =
-        add(PopupControl, "Rotate As:", itemsDesc(kRotations), objectPopupEvent<&ObjectInfo::GlobalRotation>);
-    o.polygonNormals = add(PopupControl, "Polygon Normals:", itemsDesc(kNormals),
+    o.rotateAs = add(PopupControl, "Rotate As:", ctl::itemsDesc(kRotations),
+                     objectPopupEvent<&ObjectInfo::GlobalRotation>);
+    o.polygonNormals = add(PopupControl, "Polygon Normals:", ctl::itemsDesc(kNormals),
                            objectPopupEvent<&ObjectInfo::EncodedNormals>);
     ctl::moveX(pf, o.polygonNormals, left + 6);
     alignRightEdges(pf, o.polygonNormals, {o.exportAs, o.rotateAs}, left);
     o.divider2 = divider();
 
-    o.lodList = add(MultiListBoxControl, "LOD List",
-                    listDesc(panel, 418, 4, lodListCount, lodListCell, lodListColumnWidth), lodListEvent);
+    o.lodList =
+        add(MultiListBoxControl, "LOD List",
+            page::listDesc(panel, 418, 4, lodListCount, lodListCell, lodListColumnWidth), lodListEvent);
     LWControlDesc items{};
     items.listType = LWT_LWITEM;
     items.itemType = LWI_OBJECT;
     o.detailObject = add(LWListControl, "Obj:", items, detailObjectEvent);
-    o.detailRotation = add(PopupControl, "Rotate As:", itemsDesc(kDetailRotations), detailRotationEvent);
+    o.detailRotation = add(PopupControl, "Rotate As:", ctl::itemsDesc(kDetailRotations), detailRotationEvent);
     alignRightEdges(pf, o.detailRotation, {o.detailObject}, left);
 }
 

@@ -16,6 +16,20 @@ inline LWControl* add(CGUIMeshSelector& panel, LWControlKind kind, const char* l
     return ctl::add(panel.m_pPanelFuncs, panel.m_Panel, kind, label, &desc, &panel, event);
 }
 
+// A list `width` pixels wide and `rows` rows high whose callbacks get the
+// panel object as their data.
+inline LWControlDesc listDesc(CGUIMeshSelector& panel, int width, int rows, int (*count)(void*),
+                              const char* (*cell)(void*, int, int), int (*columnWidth)(void*, int)) {
+    LWControlDesc d{};
+    d.width = width;
+    d.height = rows;
+    d.data = &panel;
+    d.count = count;
+    d.cell = cell;
+    d.columnWidth = columnWidth;
+    return d;
+}
+
 // A horizontal divider `width` pixels wide.
 inline LWControl* divider(CGUIMeshSelector& panel, int width) {
     LWControlDesc desc{};

@@ -6,33 +6,19 @@ namespace {
 
 const char* const kPolyPointChoices[] = {"Normal", "Transformed", nullptr};
 
-void polyPointTypeEvent(LWControl* c, void* data) {
-    modulePreferences().PolyPointType = ctl::getInt(meshSelector(data)->m_pPanelFuncs, c);
+// Stores the control's value in one field of the module's preferences.
+template <auto Field> void preferenceFieldEvent(LWControl* c, void* data) {
+    ctl::storeSetting(modulePreferences().*Field, meshSelector(data)->m_pPanelFuncs, c);
 }
 
-void initialTimeEvent(LWControl* c, void* data) {
-    modulePreferences().InitialTime = page::getFloat(meshSelector(data)->m_pPanelFuncs, c);
-}
-
-void allowDiscontinuousUVsEvent(LWControl* c, void* data) {
-    modulePreferences().AllowDiscontinuousUVs = ctl::getInt(meshSelector(data)->m_pPanelFuncs, c);
-}
-
-void exportDoubleSidedEvent(LWControl* c, void* data) {
-    modulePreferences().ExportDoubleSided = ctl::getInt(meshSelector(data)->m_pPanelFuncs, c);
-}
-
-void boneWeightThresholdEvent(LWControl* c, void* data) {
-    modulePreferences().BoneWeightThreshold = page::getFloat(meshSelector(data)->m_pPanelFuncs, c);
-}
-
-void useBoneRestEvent(LWControl* c, void* data) {
-    modulePreferences().UseBoneRest = ctl::getInt(meshSelector(data)->m_pPanelFuncs, c);
-}
-
-void combineCollisionMeshesEvent(LWControl* c, void* data) {
-    modulePreferences().CombineCollisionMeshes = ctl::getInt(meshSelector(data)->m_pPanelFuncs, c);
-}
+constexpr LWCtlEvent* polyPointTypeEvent = preferenceFieldEvent<&Preferences::PolyPointType>;
+constexpr LWCtlEvent* initialTimeEvent = preferenceFieldEvent<&Preferences::InitialTime>;
+constexpr LWCtlEvent* allowDiscontinuousUVsEvent = preferenceFieldEvent<&Preferences::AllowDiscontinuousUVs>;
+constexpr LWCtlEvent* exportDoubleSidedEvent = preferenceFieldEvent<&Preferences::ExportDoubleSided>;
+constexpr LWCtlEvent* boneWeightThresholdEvent = preferenceFieldEvent<&Preferences::BoneWeightThreshold>;
+constexpr LWCtlEvent* useBoneRestEvent = preferenceFieldEvent<&Preferences::UseBoneRest>;
+constexpr LWCtlEvent* combineCollisionMeshesEvent =
+    preferenceFieldEvent<&Preferences::CombineCollisionMeshes>;
 
 // The band sits on the "Global" tab while this switch sits here, so the move
 // is only recorded now and made when the "Global" tab is next drawn. Only a

@@ -25,10 +25,9 @@ int listCount(void* data) {
 }
 
 const char* listCell(void* data, int row, int column) {
-    static const char* const titles[] = {"Name", "Used in Sequence", "Exports"};
     CGUIMeshSelector& panel = *meshSelector(data);
     if (row == -1)
-        return column >= 0 && column < 3 ? titles[column] : nullptr;
+        return entryListTitle(column, 3);
     const SequenceInfo* seq = selectedSequence(panel);
     const NodeInfo* node = validRow(row, rows(panel)) < 0 ? nullptr : nodeAt(*panel.m_pSettings, row);
     if (seq == nullptr || node == nullptr)
@@ -48,15 +47,11 @@ const char* listCell(void* data, int row, int column) {
 }
 
 int listColumnWidth(void*, int column) {
-    static const int widths[] = {200, 100, 100};
-    return column >= 0 && column < 3 ? widths[column] : 0;
+    return entryListColumnWidth(column, 3);
 }
 
-void listEvent(LWControl* control, void* data) {
-    CGUIMeshSelector& panel = *meshSelector(data);
-    panel.m_iSelectedSequenceNode = validRow(ctl::getInt(panel.m_pPanelFuncs, control), rows(panel));
-    showSequenceNodesPage(panel, kPageShow);
-}
+constexpr LWCtlEvent* listEvent =
+    selectRowEvent<&CGUIMeshSelector::m_iSelectedSequenceNode, rows, showSequenceNodesPage>;
 
 template <std::int32_t Bit> void channelEvent(LWControl* control, void* data) {
     CGUIMeshSelector& panel = *meshSelector(data);

@@ -21,10 +21,9 @@ int listCount(void* data) {
 }
 
 const char* listCell(void* data, int row, int column) {
-    static const char* const titles[] = {"Name", "Used in Sequence"};
     CGUIMeshSelector& panel = *meshSelector(data);
     if (row == -1)
-        return column >= 0 && column < 2 ? titles[column] : nullptr;
+        return entryListTitle(column, 2);
     const SequenceInfo* seq = selectedSequence(panel);
     if (seq == nullptr || validRow(row, rows(panel)) < 0)
         return nullptr;
@@ -42,15 +41,11 @@ const char* listCell(void* data, int row, int column) {
 }
 
 int listColumnWidth(void*, int column) {
-    static const int widths[] = {200, 100};
-    return column >= 0 && column < 2 ? widths[column] : 0;
+    return entryListColumnWidth(column, 2);
 }
 
-void listEvent(LWControl* control, void* data) {
-    CGUIMeshSelector& panel = *meshSelector(data);
-    panel.m_iSelectedSequenceObject = validRow(ctl::getInt(panel.m_pPanelFuncs, control), rows(panel));
-    showSequenceObjectsPage(panel, kPageShow);
-}
+constexpr LWCtlEvent* listEvent =
+    selectRowEvent<&CGUIMeshSelector::m_iSelectedSequenceObject, rows, showSequenceObjectsPage>;
 
 void visibilityEvent(LWControl* control, void* data) {
     CGUIMeshSelector& panel = *meshSelector(data);

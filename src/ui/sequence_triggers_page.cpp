@@ -68,11 +68,8 @@ int listColumnWidth(void*, int column) {
     return column >= 0 && column < 4 ? widths[column] : 0;
 }
 
-void listEvent(LWControl* control, void* data) {
-    CGUIMeshSelector& panel = *meshSelector(data);
-    panel.m_iSelectedTrigger = validRow(ctl::getInt(panel.m_pPanelFuncs, control), rows(panel));
-    showSequenceTriggersPage(panel, kPageShow);
-}
+constexpr LWCtlEvent* listEvent =
+    selectRowEvent<&CGUIMeshSelector::m_iSelectedTrigger, rows, showSequenceTriggersPage>;
 
 void addEvent(LWControl*, void* data) {
     CGUIMeshSelector& panel = *meshSelector(data);

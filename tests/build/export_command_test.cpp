@@ -4,6 +4,7 @@
 #include "build_fixture.h"
 
 #include "shape/shape_writer.h"
+#include "support/process_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,9 +23,7 @@ std::string slurp(const fs::path& path) {
 class ExportCommandTest : public BuildTest {
 protected:
     ExportCommandTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("export_command_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("export_command_");
         target = folder / "out.ksh";
         data.KSHFileName = target.string();
     }

@@ -6,6 +6,7 @@
 #include "build/sequence_file_export.h"
 #include "sequence_file_reader.h"
 #include "shape/math.h"
+#include "support/process_folder.h"
 #include "whole_file.h"
 
 #include <filesystem>
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 
 class SequenceFileExportTest : public SequenceTest {
 protected:
-    SequenceFileExportTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("sequence_file_export_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    SequenceFileExportTest() { folder = test_support::freshProcessFolder("sequence_file_export_"); }
     ~SequenceFileExportTest() override { fs::remove_all(folder); }
 
     // As the sequence file dialog runs it.

@@ -16,6 +16,7 @@
 #include "shape_file_reader.h"
 #include "support/ik_channel_creator_server.h"
 #include "support/module_session.h"
+#include "support/process_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,7 @@ std::vector<std::uint8_t> bytesOf(const fs::path& path) {
 }
 
 TEST(IKWorkflow, SetupThenExportRecordsTheSolvedRotationsInBothFiles) {
-    const fs::path folder = fs::path(KESTREL_TEST_TMP) / ("ik_workflow_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = test_support::freshProcessFolder("ik_workflow_");
     {
         headless::Host host;
         headless::Scene& scene = host.scene();

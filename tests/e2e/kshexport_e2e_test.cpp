@@ -2,6 +2,7 @@
 // independent inspector reads back whole, and the failures that must leave
 // a previous file alone.
 #include "process.h"
+#include "support/process_folder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,11 +25,7 @@ using e2e::slurp;
 
 class KshexportTest : public ::testing::Test {
 protected:
-    KshexportTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kshexport_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    KshexportTest() { folder = test_support::freshProcessFolder("kshexport_e2e_"); }
     ~KshexportTest() override { fs::remove_all(folder); }
 
     // `shell` runs before the command in the same shell (limits, traps, cd).

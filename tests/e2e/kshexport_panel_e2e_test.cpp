@@ -1,7 +1,9 @@
 // kshexport --panel as a user runs it: a picture of a page of the exporter's
 // panel before the export, the same bytes each time, and pages the panel
 // does not have refused before anything is written.
+#include "png_size.h"
 #include "process.h"
+#include "support/process_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +19,9 @@ using e2e::Outcome;
 using e2e::quoted;
 using e2e::slurp;
 
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return v;
-}
-
 class KshexportPanelTest : public ::testing::Test {
 protected:
-    KshexportPanelTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kshexport_panel_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    KshexportPanelTest() { folder = test_support::freshProcessFolder("kshexport_panel_e2e_"); }
     ~KshexportPanelTest() override { fs::remove_all(folder); }
 
     // Every run exports the demo to the same file, after the picture if any.
@@ -53,8 +43,8 @@ TEST_F(KshexportPanelTest, DrawsThePageBeforeTheExportAndTheSameBytesEachTime) {
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
-    EXPECT_GE(bigEndian(png, 16), 450u) << "the panel's lists are 450 pixels wide";
-    EXPECT_GT(bigEndian(png, 20), 515u) << "the button row is 515 pixels below the tabs";
+    EXPECT_GE(e2e::pngWidth(png), 450u) << "the panel's lists are 450 pixels wide";
+    EXPECT_GT(e2e::pngHeight(png), 515u) << "the button row is 515 pixels below the tabs";
 
     ASSERT_EQ(kshexport("--panel-png " + quoted(again)).status, 0) << "--panel-png alone draws Global";
     EXPECT_EQ(slurp(again), png);

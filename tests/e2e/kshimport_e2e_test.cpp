@@ -266,6 +266,16 @@ protected:
         return again;
     }
 
+    // A refused import: exit status 1, `message` in what it printed, and
+    // neither the scene STEM.lws nor its folder of objects written.
+    void expectRefusedWritingNothing(const Outcome& refused, const std::string& message,
+                                     const std::string& stem) {
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(folder / (stem + ".lws")));
+        EXPECT_FALSE(fs::exists(folder / (stem + "-objects")));
+    }
+
     // Exports `scene` as NAME.ksh, imports that and exports it again: the
     // two shapes are the same.
     void expectSceneRoundTrip(const fs::path& scene, const std::string& name, const std::string& exportArgs) {
@@ -453,11 +463,7 @@ TEST_F(KshimportTest, AHostileOrDamagedShapeIsRefusedAndNothingIsWritten) {
     std::string bytes = e2e::slurp(folder / "demo.ksh");
     bytes[4] = '\x7F'; // the data block's size
     std::ofstream(folder / "bad.ksh", std::ios::binary) << bytes;
-    const Outcome refused = kshimport("bad.ksh -o bad.lws");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("error: bad.ksh:"), std::string::npos) << refused.err;
-    EXPECT_FALSE(fs::exists(folder / "bad.lws"));
-    EXPECT_FALSE(fs::exists(folder / "bad-objects"));
+    expectRefusedWritingNothing(kshimport("bad.ksh -o bad.lws"), "error: bad.ksh:", "bad");
 }
 
 // A name is text the shape file may hold anything in; in a scene file a
@@ -494,23 +500,15 @@ TEST_F(KshimportTest, AShapeOfMoreNodesThanASceneHoldsWritesNothing) {
         std::ofstream out(folder / "crowd.ksh", std::ios::binary);
         ASSERT_TRUE(KSH::writeShape(shape, out));
     }
-    const Outcome refused = kshimport("crowd.ksh");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("makes 5000 items; a scene holds at most 4096"), std::string::npos)
-        << refused.err;
-    EXPECT_FALSE(fs::exists(folder / "crowd.lws"));
-    EXPECT_FALSE(fs::exists(folder / "crowd-objects"));
+    expectRefusedWritingNothing(kshimport("crowd.ksh"), "makes 5000 items; a scene holds at most 4096",
+                                "crowd");
 }
 
 // The exporter's plug-in file saves the settings: without it nothing is
 // written, not even the object files.
 TEST_F(KshimportTest, WithoutTheExportersPlugInFileNothingIsWritten) {
     ASSERT_EQ(kshexport(quoted(kExamples / "demo.lws") + " --quiet -o demo.ksh").status, 0);
-    const Outcome refused = kshimport("demo.ksh --plugin missing.p");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("missing.p"), std::string::npos) << refused.err;
-    EXPECT_FALSE(fs::exists(folder / "demo.lws"));
-    EXPECT_FALSE(fs::exists(folder / "demo-objects"));
+    expectRefusedWritingNothing(kshimport("demo.ksh --plugin missing.p"), "missing.p", "demo");
 }
 
 TEST_F(KshimportTest, TheShapeBeingReadIsNeverOverwritten) {

@@ -1,7 +1,9 @@
 // kshinfo --render as a user runs it on the demo that kshexport writes: the
 // picture's size follows the file's detail levels and --size, the same file
 // gives the same bytes, and mistakes exit as the other kshinfo errors do.
+#include "png_size.h"
 #include "process.h"
+#include "support/process_folder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,20 +22,10 @@ using e2e::Outcome;
 using e2e::quoted;
 using e2e::slurp;
 
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return v;
-}
-
 class KshinfoRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kshinfo_render_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("kshinfo_render_e2e_");
         const Outcome exported = e2e::run(folder, KSHEXPORT_EXE, "--quiet -o " + quoted(demo()));
         ASSERT_EQ(exported.status, 0) << exported.err;
     }
@@ -75,8 +67,8 @@ TEST_F(KshinfoRenderTest, WritesOneViewPerVisibleDetailAndTheSameBytesEachTime) 
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
-    EXPECT_EQ(bigEndian(png, 16), static_cast<std::uint32_t>(320 * views));
-    EXPECT_EQ(bigEndian(png, 20), 240u);
+    EXPECT_EQ(e2e::pngWidth(png), static_cast<std::uint32_t>(320 * views));
+    EXPECT_EQ(e2e::pngHeight(png), 240u);
     EXPECT_EQ(png.find("tIME"), std::string::npos) << "no time stamp in the file";
 
     ASSERT_EQ(kshinfo(quoted(demo()) + " --render " + quoted(second)).status, 0);
@@ -88,8 +80,8 @@ TEST_F(KshinfoRenderTest, WritesOneViewPerVisibleDetailAndTheSameBytesEachTime) 
     EXPECT_TRUE(nlohmann::json::accept(sized.out)) << "--json output stays one document";
     const std::string small = slurp(second);
     ASSERT_GT(small.size(), 24u);
-    EXPECT_EQ(bigEndian(small, 16), static_cast<std::uint32_t>(200 * views));
-    EXPECT_EQ(bigEndian(small, 20), 150u);
+    EXPECT_EQ(e2e::pngWidth(small), static_cast<std::uint32_t>(200 * views));
+    EXPECT_EQ(e2e::pngHeight(small), 150u);
 }
 
 TEST_F(KshinfoRenderTest, MistakesExitAsTheOtherErrorsDo) {

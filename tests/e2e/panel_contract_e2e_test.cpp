@@ -8,6 +8,7 @@
 #include "headless/host.h"
 #include "headless/panels/panels.h"
 #include "panel_driver.h"
+#include "support/process_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,7 @@ struct Shown {
 class PanelContractTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(KESTREL_TEST_TMP) / ("panel_contract_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("panel_contract_e2e_");
         ASSERT_TRUE(host.loadPlugin(KESTREL_MODULE_FILE));
         ASSERT_EQ(KestrelDemo::setUpDemoForExporter(host, items), "");
     }

@@ -6,6 +6,7 @@
 #include "process.h"
 
 #include "headless/panels/panels.h"
+#include "support/process_folder.h"
 #include "ui/credits.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +26,7 @@ protected:
     void SetUp() override {
         ModuleTest::SetUp();
         // Test cases may run side by side, each in a process of its own.
-        folder = fs::path(KESTREL_TEST_TMP) / ("plugin_export_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("plugin_export_e2e_");
         shape = folder / "hull.ksh";
 
         hull = addMesh("Hull", "hull.lwo", 4);

@@ -2,6 +2,7 @@
 // the shape and in its own sequence file, sequences added on the command
 // line, and the failures, each read back by the independent inspector.
 #include "process.h"
+#include "support/process_folder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +21,7 @@ using nlohmann::json;
 
 class KshexportSequenceTest : public ::testing::Test {
 protected:
-    KshexportSequenceTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kshexport_sequences_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    KshexportSequenceTest() { folder = test_support::freshProcessFolder("kshexport_sequences_"); }
     ~KshexportSequenceTest() override { fs::remove_all(folder); }
 
     Outcome kshexport(const std::string& args) { return e2e::run(folder, KSHEXPORT_EXE, args); }

@@ -3,6 +3,7 @@
 // motion handlers applied with commands and run by "GoToFrame", controllers
 // and IK goals.
 #include "headless/host.h"
+#include "support/host_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ namespace {
 using headless::Host;
 using headless::Vec3;
 
-template <typename T> const T* service(const char* name) {
-    return static_cast<const T*>(Host::global()(name, LW_USE_TRANSIENT));
-}
+using kestrel_test::service;
 
 class AnimationTest : public ::testing::Test {
 protected:

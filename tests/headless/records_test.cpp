@@ -1,6 +1,7 @@
 // What the host records of the module's use of it: service lookups,
 // messages and progress monitors.
 #include "headless/host.h"
+#include "support/host_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@ namespace {
 using headless::Host;
 using headless::Message;
 
-template <typename T> const T* service(const char* name) {
-    return static_cast<const T*>(Host::global()(name, LW_USE_TRANSIENT));
-}
+using kestrel_test::service;
 
 TEST(Records, EveryServiceIsOfferedUntilHiddenAndLookupsAreRecorded) {
     Host host;

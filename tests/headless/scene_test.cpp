@@ -1,6 +1,7 @@
 // The scene model as the module sees it through the item, bone, object and
 // channel services.
 #include "headless/host.h"
+#include "support/host_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ namespace {
 
 using headless::Host;
 
-template <typename T> const T* service(const char* name) {
-    return static_cast<const T*>(Host::global()(name, LW_USE_TRANSIENT));
-}
+using kestrel_test::service;
 
 class SceneTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "host/services.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/host_helpers.h"
 #include "support/module_session.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,3 @@ protected:
     kestrel_test::ModuleSession module; // after the host, whose services it acquires
     headless::Scene& scene = host.scene();
 };
-
-// An object with one triangle, so the host reports polygons for it.
-inline LWItemID addMesh(headless::Scene& scene, const std::string& name) {
-    LWItemID object = scene.addObject(name);
-    LWPntID a = scene.addPoint(object, 0, 0, 0);
-    LWPntID b = scene.addPoint(object, 1, 0, 0);
-    LWPntID c = scene.addPoint(object, 0, 1, 0);
-    scene.addPolygon(object, {a, b, c}, "Default");
-    return object;
-}

@@ -49,6 +49,11 @@ struct IncludeProbe {
     const char* fault; // "" when the include is allowed
 };
 
+// Test names read "src/ui/probe.cpp includes "headless/host.h"", not bytes.
+void PrintTo(const IncludeProbe& probe, std::ostream* out) {
+    *out << probe.file << " includes " << probe.include;
+}
+
 class LayersIncludeProbe : public testing::TestWithParam<IncludeProbe> {};
 
 TEST_P(LayersIncludeProbe, TellsTheFileTheIncludeAndTheRule) {

@@ -4,6 +4,7 @@
 
 #include "sequence_file_reader.h"
 #include "settings/object_list.h"
+#include "support/process_folder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +24,7 @@ constexpr const char* kRunDialog = "KAM Export of Sequence \"run\"";
 class KAMExportTest : public PanelUserTest {
 protected:
     KAMExportTest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("kam_dialog_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("kam_dialog_");
         target = (folder / "run.kam").string();
 
         LWItemID body = addMesh("Body");

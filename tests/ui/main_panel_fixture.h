@@ -8,6 +8,7 @@
 #include "settings/object_list.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/host_helpers.h"
 #include "support/module_session.h"
 #include "ui/exporter_panel.h"
 #include "ui/mesh_selector.h"
@@ -107,13 +108,3 @@ protected:
     headless::Scene& scene = host.scene();
     std::unique_ptr<Session> session;
 };
-
-// An object with one triangle, so the host reports polygons for it.
-inline LWItemID addMesh(headless::Scene& scene, const std::string& name) {
-    LWItemID object = scene.addObject(name);
-    LWPntID a = scene.addPoint(object, 0, 0, 0);
-    LWPntID b = scene.addPoint(object, 1, 0, 0);
-    LWPntID c = scene.addPoint(object, 0, 1, 0);
-    scene.addPolygon(object, {a, b, c}, "Default");
-    return object;
-}

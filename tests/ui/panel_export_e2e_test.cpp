@@ -6,6 +6,7 @@
 #include "panel_user_fixture.h"
 
 #include "shape_file_reader.h"
+#include "support/process_folder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,9 +28,7 @@ constexpr std::uint32_t kSequenceHasTriggers = 0x20u;
 class PanelExportE2ETest : public PanelUserTest {
 protected:
     PanelExportE2ETest() {
-        folder = fs::path(KESTREL_TEST_TMP) / ("panel_export_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test_support::freshProcessFolder("panel_export_e2e_");
         target = (folder / "walker.ksh").string();
 
         // The body: one quad, which the export cuts into two triangles.

@@ -11,6 +11,7 @@
 #include "settings/node_list.h"
 #include "settings/preferences.h"
 #include "settings/save_set_list.h"
+#include "support/host_helpers.h"
 #include "support/module_session.h"
 #include "ui/exporter_panel.h"
 #include "ui/mesh_selector.h"
@@ -101,14 +102,7 @@ protected:
     }
 
     // An object with one triangle, so the host reports polygons for it.
-    LWItemID addMesh(const std::string& name) {
-        LWItemID object = scene.addObject(name, name + ".lwo");
-        LWPntID a = scene.addPoint(object, 0, 0, 0);
-        LWPntID b = scene.addPoint(object, 1, 0, 0);
-        LWPntID c = scene.addPoint(object, 0, 1, 0);
-        scene.addPolygon(object, {a, b, c}, "Default");
-        return object;
-    }
+    LWItemID addMesh(const std::string& name) { return ::addMesh(scene, name, name + ".lwo"); }
 
     // A surface with the material attributes shader attached; IFL when asked.
     CLWESData& addShadedSurface(const std::string& name, bool ifl) {

@@ -86,6 +86,31 @@ std::optional<std::string_view> optionValue(std::string_view arg, std::string_vi
     return std::nullopt;
 }
 
+// The options that take a text value, and where it goes.
+struct TextOption {
+    std::string_view name;
+    std::optional<std::string> Options::*value;
+};
+constexpr TextOption kTextOptions[] = {{"--render", &Options::picture},
+                                       {"--gltf", &Options::gltf},
+                                       {"--size", &Options::size},
+                                       {"--frame", &Options::frame}};
+
+// True when `arg` is one of kTextOptions, taken with its value (or with the
+// error that it has none).
+bool takeTextOption(std::string_view arg, int argc, char** argv, int& i, Options& options,
+                    std::string& error) {
+    for (const TextOption& option : kTextOptions) {
+        if (const auto value = optionValue(arg, option.name, argc, argv, i, error)) {
+            if (error.empty()) {
+                options.*option.value = std::string(*value);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseSide(std::string_view text, int& side) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, side);
@@ -177,26 +202,10 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
                 error = "unknown kind '" + std::string(value) + "', expected ksh or kam";
                 return std::nullopt;
             }
-        } else if (const auto value = optionValue(arg, "--render", argc, argv, i, error)) {
+        } else if (takeTextOption(arg, argc, argv, i, options, error)) {
             if (!error.empty()) {
                 return std::nullopt;
             }
-            options.picture = std::string(*value);
-        } else if (const auto value = optionValue(arg, "--gltf", argc, argv, i, error)) {
-            if (!error.empty()) {
-                return std::nullopt;
-            }
-            options.gltf = std::string(*value);
-        } else if (const auto value = optionValue(arg, "--size", argc, argv, i, error)) {
-            if (!error.empty()) {
-                return std::nullopt;
-            }
-            options.size = std::string(*value);
-        } else if (const auto value = optionValue(arg, "--frame", argc, argv, i, error)) {
-            if (!error.empty()) {
-                return std::nullopt;
-            }
-            options.frame = std::string(*value);
         } else if (arg == "--nodes") {
             options.nodes = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
