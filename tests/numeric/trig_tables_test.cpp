@@ -24,6 +24,24 @@ std::uint64_t bitsOf(double x) {
 
 using numeric::full_series::Function;
 
+// The function f of (a, b) by the tables or by the full series alone.
+double evaluate(Function f, bool fullSeries, double a, double b) {
+    namespace full = numeric::full_series;
+    switch (f) {
+    case Function::kSin:
+        return fullSeries ? full::sin(a) : numeric::sin(a);
+    case Function::kCos:
+        return fullSeries ? full::cos(a) : numeric::cos(a);
+    case Function::kAsin:
+        return fullSeries ? full::asin(a) : numeric::asin(a);
+    case Function::kAcos:
+        return fullSeries ? full::acos(a) : numeric::acos(a);
+    case Function::kAtan2:
+        return fullSeries ? full::atan2(a, b) : numeric::atan2(a, b);
+    }
+    return 0.0;
+}
+
 // Counts and reports the arguments where the two disagree (NaNs agree with
 // NaNs), and keeps the largest deviation of the tables' unrounded result
 // from the full series': equal bits over these arguments alone show little,
@@ -32,10 +50,9 @@ using numeric::full_series::Function;
 // rounding relies on for every argument.
 class Agreement {
 public:
-    template <typename Fast, typename Full>
-    void check(Function f, Fast fast, Full full, double x, double y = 0.0) {
+    void check(Function f, double x, double y = 0.0) {
         largestDeviation_ = std::max(largestDeviation_, numeric::full_series::tableDeviation(f, x, y));
-        const double a = fast(x, y), b = full(x, y);
+        const double a = evaluate(f, false, x, y), b = evaluate(f, true, x, y);
         if (bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b))) {
             return;
         }
@@ -54,34 +71,9 @@ private:
     double largestDeviation_ = 0.0;
 };
 
-double sinOf(double x, double) {
-    return numeric::sin(x);
-}
-double fullSinOf(double x, double) {
-    return numeric::full_series::sin(x);
-}
-double cosOf(double x, double) {
-    return numeric::cos(x);
-}
-double fullCosOf(double x, double) {
-    return numeric::full_series::cos(x);
-}
-double asinOf(double x, double) {
-    return numeric::asin(x);
-}
-double fullAsinOf(double x, double) {
-    return numeric::full_series::asin(x);
-}
-double acosOf(double x, double) {
-    return numeric::acos(x);
-}
-double fullAcosOf(double x, double) {
-    return numeric::full_series::acos(x);
-}
-
 void checkCircle(Agreement& agree, double x) {
-    agree.check(Function::kSin, sinOf, fullSinOf, x);
-    agree.check(Function::kCos, cosOf, fullCosOf, x);
+    agree.check(Function::kSin, x);
+    agree.check(Function::kCos, x);
 }
 
 // Arguments near a point, a few units in the last place either way.
@@ -144,13 +136,13 @@ TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int i = 0; i < 300000; ++i) {
         const double x = unit(random);
-        agree.check(Function::kAsin, asinOf, fullAsinOf, x);
-        agree.check(Function::kAcos, acosOf, fullAcosOf, x);
+        agree.check(Function::kAsin, x);
+        agree.check(Function::kAcos, x);
     }
     for (double end : {1.0, -1.0, 0.0}) {
         for (double x : around(end, 200)) {
-            agree.check(Function::kAsin, asinOf, fullAsinOf, x);
-            agree.check(Function::kAcos, acosOf, fullAcosOf, x);
+            agree.check(Function::kAsin, x);
+            agree.check(Function::kAcos, x);
         }
     }
     // The arc tangent of every sign and size combination, and of ratios on
@@ -158,17 +150,15 @@ TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
     std::uniform_real_distribution<double> exponent(-60.0, 60.0);
     std::uniform_int_distribution<int> point(0, 1024);
     std::uniform_real_distribution<double> jitter(-1e-7, 1e-7);
-    const auto atan2Of = [](double y, double x) { return numeric::atan2(y, x); };
-    const auto fullAtan2Of = [](double y, double x) { return numeric::full_series::atan2(y, x); };
     for (int i = 0; i < 200000; ++i) {
         const double y = std::exp2(exponent(random)) * (i & 1 ? -1 : 1);
         const double x = std::exp2(exponent(random) / 8) * (i & 2 ? -1 : 1);
-        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, y, x);
-        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, x, y);
+        agree.check(Function::kAtan2, y, x);
+        agree.check(Function::kAtan2, x, y);
         const double ratio = point(random) / 1024.0 + (i % 5 == 0 ? 0.5 / 1024 : jitter(random));
         const double scale = 1.0 + unit(random);
-        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, ratio * scale, scale * (i & 4 ? -1 : 1));
-        agree.check(Function::kAtan2, atan2Of, fullAtan2Of, scale * (i & 8 ? -1 : 1), ratio * scale);
+        agree.check(Function::kAtan2, ratio * scale, scale * (i & 4 ? -1 : 1));
+        agree.check(Function::kAtan2, scale * (i & 8 ? -1 : 1), ratio * scale);
     }
     agree.expectSound();
 }
