@@ -24,6 +24,14 @@ std::uint64_t bitsOf(double x) {
 
 using numeric::full_series::Function;
 
+// The unoptimised sanitizer build checks memory and undefined behaviour,
+// not the numbers: it runs a tenth of the arguments.
+#ifdef __OPTIMIZE__
+constexpr int kSlowdown = 1;
+#else
+constexpr int kSlowdown = 10;
+#endif
+
 // The function f of (a, b) by the tables or by the full series alone.
 double evaluate(Function f, bool fullSeries, double a, double b) {
     namespace full = numeric::full_series;
@@ -95,7 +103,7 @@ TEST(TrigTables, SineAndCosineAgreeWithTheFullSeries) {
     // Angles of a few turns either way, and out to the reduction's edge.
     std::uniform_real_distribution<double> turns(-8 * M_PI, 8 * M_PI);
     std::uniform_real_distribution<double> exponent(-40.0, 30.0);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < 300000 / kSlowdown; ++i) {
         checkCircle(agree, turns(random));
         const double wide = std::exp2(exponent(random));
         checkCircle(agree, i % 2 ? wide : -wide);
@@ -109,7 +117,7 @@ TEST(TrigTables, SineAndCosineAgreeWithTheFullSeries) {
     std::uniform_int_distribution<int> quarter(-40, 40);
     std::uniform_int_distribution<int> point(0, 256);
     std::uniform_real_distribution<double> jitter(-1e-9, 1e-9);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 20000 / kSlowdown; ++i) {
         const double q = quarter(random) * (M_PI / 4);
         for (double x : around(q, 2)) {
             checkCircle(agree, x);
@@ -134,7 +142,7 @@ TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
     std::mt19937_64 random(12252026);
     // The arc sine and cosine's domain, densely, and near its ends.
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < 300000 / kSlowdown; ++i) {
         const double x = unit(random);
         agree.check(Function::kAsin, x);
         agree.check(Function::kAcos, x);
@@ -150,7 +158,7 @@ TEST(TrigTables, ArcFunctionsAgreeWithTheFullSeries) {
     std::uniform_real_distribution<double> exponent(-60.0, 60.0);
     std::uniform_int_distribution<int> point(0, 1024);
     std::uniform_real_distribution<double> jitter(-1e-7, 1e-7);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 200000 / kSlowdown; ++i) {
         const double y = std::exp2(exponent(random)) * (i & 1 ? -1 : 1);
         const double x = std::exp2(exponent(random) / 8) * (i & 2 ? -1 : 1);
         agree.check(Function::kAtan2, y, x);
