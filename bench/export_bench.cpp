@@ -155,6 +155,12 @@ void exportScene(benchmark::State& state, const SceneFiles& files, const std::st
     const fs::path output = files.scene.parent_path() / (files.scene.stem().string() + "-bench.ksh");
     long peakKiB = 0;
     for (auto _ : state) {
+        // The previous run's output is still being written back; that is
+        // the machine's time, not this run's (the race with the peer below
+        // syncs the same way).
+        state.PauseTiming();
+        ::sync();
+        state.ResumeTiming();
         const ChildRun run = runExport(files.scene, output, extra);
         if (!run.ok) {
             state.SkipWithError("kshexport failed");
