@@ -29,8 +29,7 @@ struct HostAccess {
     }
     // The record of a handle in one of the host's lists of destroyable
     // records (monitors, rasters): none for handle 0 or a destroyed record.
-    template <class Record, class Handle>
-    static Record* live(std::vector<Record>& records, Handle id) {
+    template <class Record, class Handle> static Record* live(std::vector<Record>& records, Handle id) {
         if (id == 0) {
             return nullptr;
         }
